@@ -1,0 +1,44 @@
+# Front door of the build. `make demo` and `make test` are all a new machine needs.
+.PHONY: all setup host windows test test-host test-windows demo demo-failure screenshots bench clean
+
+all: host windows
+
+setup:
+	@bash scripts/setup
+
+host: setup
+	cmake --preset host >/dev/null
+	cmake --build --preset host
+
+windows: setup
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows
+
+# Every test of both targets: the portable logic on the host under the sanitizers, the Windows
+# build under Wine, and the end-to-end suite that runs the real tollvane.exe.
+test: host windows
+	ctest --preset windows
+	ctest --preset host
+
+test-host: host
+	ctest --preset host
+
+test-windows: windows
+	ctest --preset windows
+
+demo: host windows
+	@bash scripts/demo
+
+demo-failure: host windows
+	@bash scripts/demo-failure
+
+screenshots: host windows
+	@bash scripts/screenshots
+
+bench: setup
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	./build/bench/bench/tollvane_bench
+
+clean:
+	rm -rf build

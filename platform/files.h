@@ -1,0 +1,78 @@
+// File services: the launcher's own path, whole-file text, metadata and opening files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/errors.h"
+#include "platform/handle.h"
+#include "platform/paths.h"
+
+namespace tollvane {
+
+// An owned Windows file handle, closed exactly once by its owner.
+using FileHandle = OwnedHandle;
+
+// "stream did not contain valid UTF-8"
+extern const ErrorMessage kInvalidUtf8Stream;
+
+// What openFile turns into the arguments of CreateFileW.
+struct FileOpenOptions {
+  std::optional<std::uint32_t> accessOverride;
+  std::uint32_t customFlags = 0;
+  std::uint32_t attributes = 0;
+  std::uint32_t shareMode = 7;  // read, write and delete
+  std::uint32_t securityQosFlags = 0;
+  bool read = false;
+  bool write = false;
+  bool append = false;
+  bool truncate = false;
+  bool create = false;
+  bool createNew = false;
+  bool inheritable = false;
+};
+
+// The opens the launcher performs.
+FileOpenOptions readOnlyOpen();
+FileOpenOptions attributeOnlyOpen();
+FileOpenOptions attributeOnlyOpenNotFollowingLinks();
+FileOpenOptions createForWritingOpen();
+FileOpenOptions nullDeviceOpen(bool forInput);
+
+// The file attributes, reparse tag and size the launcher looks at.
+struct FileMetadata {
+  std::uint32_t attributes = 0;  // FILE_ATTRIBUTE_ bits
+  std::uint32_t reparseTag = 0;  // 0 unless a reparse point
+  std::uint64_t size = 0;
+};
+
+// The identity of an open file: the same file has the same identity through any spelling of its
+// path, links included.
+struct FileIdentity {
+  std::uint32_t volumeSerialNumber = 0;
+  std::uint64_t fileIndex = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Not a directory, and not a name-surrogate reparse point (such as a link to a folder).
+bool isRegularFile(const FileMetadata& metadata);
+
+// Windows only from here on.
+
+// The full path of the running executable.
+Result<WinPath> currentExePath();
+
+Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options);
+
+// The whole file as UTF-8 text, exactly as stored (a byte-order mark stays).
+Result<std::string> readTextFile(std::string_view path);
+
+// Metadata of a path, links followed.
+Result<FileMetadata> fileMetadata(std::string_view path);
+
+// Volume serial number and file index of an open file.
+Result<FileIdentity> fileIdentity(const FileHandle& file);
+
+}  // namespace tollvane

@@ -1,0 +1,77 @@
+// Crossing between the launcher's WTF-8 texts and the UTF-16 of the Windows API.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/errors.h"
+
+namespace tollvane {
+
+// "strings passed to WinAPI cannot contain NULs"
+extern const ErrorMessage kNulInWideString;
+
+// NUL-terminated UTF-16 with no other NUL unit; handed to Windows as a pointer to its first unit.
+class WideString {
+ public:
+  WideString() = default;
+  // Takes units that hold no 0 unit; the terminator is added here.
+  explicit WideString(std::u16string units) : units_(std::move(units)) {}
+
+  // The units without the terminator.
+  std::u16string_view units() const noexcept { return units_; }
+  // Units counted with the terminator, as the launcher's rules count them.
+  std::size_t sizeWithTerminator() const noexcept { return units_.size() + 1; }
+  const char16_t* data() const noexcept { return units_.c_str(); }
+  char16_t* mutableData() noexcept { return units_.data(); }
+
+#ifdef _WIN32
+  const wchar_t* c_str() const noexcept { return reinterpret_cast<const wchar_t*>(units_.c_str()); }
+#endif
+
+  std::u16string release() && noexcept { return std::move(units_); }
+
+ private:
+  std::u16string units_;
+};
+
+// The unit mapping of toWide, without the NUL test and without a terminator: appends the UTF-16
+// units of a WTF-8 text to `out`. Unpaired surrogates become single surrogate units.
+void appendWideUnits(std::u16string& out, std::string_view text);
+
+// WTF-8 text to NUL-terminated UTF-16; fails with kNulInWideString when the text holds U+0000.
+Result<WideString> toWide(std::string_view text);
+
+// UTF-16 units to WTF-8 text, without loss: unpaired surrogates take their three-byte form.
+std::string fromWide(std::u16string_view units);
+
+// Windows only from here on.
+
+// One Windows function that writes a string into `buffer` of `size` units and returns a count,
+// as GetModuleFileNameW, GetFullPathNameW and GetSystemDirectoryW do.
+using WideBufferCallback = std::uint32_t (*)(void* context, char16_t* buffer, std::uint32_t size);
+
+// Calls the function, first with a 512-unit stack buffer, then with larger heap buffers, until
+// the string fits; gives its units without terminator, or the OS error the function reports.
+Result<std::u16string> fillWideBuffer(WideBufferCallback call, void* context);
+
+template <class Call>
+Result<std::u16string> fillWideBuffer(Call&& call) {
+  return fillWideBuffer(
+      [](void* context, char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+        return (*static_cast<std::remove_reference_t<Call>*>(context))(buffer, size);
+      },
+      &call);
+}
+
+// The long-path form: leaves short absolute paths and extended paths alone, otherwise makes the
+// path full with GetFullPathNameW and, when preferred or needed, gives it an extended prefix.
+Result<WideString> longPathForm(WideString path, bool preferExtended);
+
+// The form in which every path reaches CreateFileW and FindFirstFileExW.
+Result<WideString> fileApiPath(std::string_view path);
+
+}  // namespace tollvane
