@@ -1,0 +1,188 @@
+// The probe game: a stand-in for a real game that writes down exactly what it received from the
+// process that started it (command line, environment, working directory, startup flags and
+// standard handles) so that tests can compare it with what the launcher meant to pass.
+//
+// Report path: %PROBE_REPORT%, or report.txt next to probe.exe. The report is written to
+// "<report>.tmp" and renamed over "<report>", so a reader sees either no report or a whole one.
+// With PROBE_HOLD_MS set, the probe then sleeps that long and creates the empty "<report>.done".
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Printable ASCII stays as is (backslash doubled); every other UTF-16 unit becomes \uXXXX, so
+// control characters and unpaired surrogates come through exactly.
+void appendEscaped(std::string& out, std::wstring_view units) {
+  for (wchar_t unit : units) {
+    if (unit == L'\\') {
+      out += "\\\\";
+    } else if (unit >= 0x20 && unit <= 0x7E) {
+      out += static_cast<char>(unit);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", static_cast<unsigned>(unit));
+      out += hex;
+    }
+  }
+}
+
+void appendLine(std::string& out, std::string_view key, std::wstring_view value) {
+  out += key;
+  out += '=';
+  appendEscaped(out, value);
+  out += '\n';
+}
+
+void appendLine(std::string& out, std::string_view key, std::string_view plainValue) {
+  out += key;
+  out += '=';
+  out += plainValue;
+  out += '\n';
+}
+
+std::wstring environmentVariable(const wchar_t* name) {
+  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  DWORD written = GetEnvironmentVariableW(name, value.data(), size);
+  value.resize(written < size ? written : 0);
+  return value;
+}
+
+bool environmentVariableSet(const wchar_t* name) {
+  SetLastError(0);
+  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  return size != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+std::wstring defaultReportPath() {
+  std::wstring path(32768, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  size_t slash = path.find_last_of(L"\\/");
+  path.resize(slash == std::wstring::npos ? 0 : slash + 1);
+  return path + L"report.txt";
+}
+
+std::wstring currentDirectory() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  std::wstring directory(size, L'\0');
+  DWORD length = GetCurrentDirectoryW(size, directory.data());
+  directory.resize(length < size ? length : 0);
+  return directory;
+}
+
+// "<kind> <escaped final path>" of one standard handle.
+std::string describeHandle(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return "none ";
+  DWORD type = GetFileType(handle);
+  std::string text;
+  switch (type) {
+    case FILE_TYPE_DISK: text = "disk"; break;
+    case FILE_TYPE_CHAR: text = "char"; break;
+    case FILE_TYPE_PIPE: text = "pipe"; break;
+    default: text = "unknown"; break;
+  }
+  text += ' ';
+  if (type == FILE_TYPE_DISK) {
+    std::wstring path(32768, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length != 0 && length < path.size()) {
+      path.resize(length);
+      appendEscaped(text, path);
+    }
+  }
+  return text;
+}
+
+unsigned long long drainInput(HANDLE input) {
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return 0;
+  unsigned long long total = 0;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read != 0) total += read;
+  return total;
+}
+
+std::string writeMarker(HANDLE output, std::string_view text) {
+  DWORD written = 0;
+  if (WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+      written == text.size()) {
+    return "ok";
+  }
+  DWORD error = GetLastError();
+  return "error " + std::to_string(error);
+}
+
+bool writeWholeFile(const std::wstring& path, std::string_view bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  ok = FlushFileBuffers(file) && ok;
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace
+
+int main() {
+  // What the parent passed, taken before the probe does anything that could change it.
+  const wchar_t* commandLine = GetCommandLineW();
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(commandLine, &argc);
+  std::wstring directory = currentDirectory();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+
+  std::string report;
+  appendLine(report, "command_line", std::wstring_view(commandLine));
+  appendLine(report, "argc", std::to_string(argv ? argc : 0));
+  for (int i = 0; argv && i < argc; ++i) appendLine(report, "argv", std::wstring_view(argv[i]));
+  if (argv) LocalFree(argv);
+  appendLine(report, "current_directory", directory);
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry != L'\0';) {
+      std::wstring_view text(entry);
+      appendLine(report, "environment", text);
+      entry += text.size() + 1;
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  char flags[16];
+  std::snprintf(flags, sizeof flags, "0x%08x", static_cast<unsigned>(startup.dwFlags));
+  appendLine(report, "startup_flags", flags);
+  appendLine(report, "stdin", describeHandle(input));
+  appendLine(report, "stdout", describeHandle(output));
+  appendLine(report, "stderr", describeHandle(error));
+
+  unsigned long long inputBytes = drainInput(input);
+  std::string stdoutWrite = writeMarker(output, "probe stdout\n");
+  std::string stderrWrite = writeMarker(error, "probe stderr\n");
+  appendLine(report, "stdin_bytes", std::to_string(inputBytes));
+  appendLine(report, "stdout_write", stdoutWrite);
+  appendLine(report, "stderr_write", stderrWrite);
+  report += "end\n";
+
+  std::wstring reportPath =
+      environmentVariableSet(L"PROBE_REPORT") ? environmentVariable(L"PROBE_REPORT") : defaultReportPath();
+  std::wstring temporaryPath = reportPath + L".tmp";
+  if (!writeWholeFile(temporaryPath, report)) return 2;
+  if (!MoveFileExW(temporaryPath.c_str(), reportPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return 3;
+
+  if (environmentVariableSet(L"PROBE_HOLD_MS")) {
+    Sleep(static_cast<DWORD>(std::wcstoul(environmentVariable(L"PROBE_HOLD_MS").c_str(), nullptr, 10)));
+    if (!writeWholeFile(reportPath + L".done", {})) return 4;
+  }
+  return 0;
+}

@@ -1,0 +1,240 @@
+// Reads the report that the probe game (tests/programs/probe.cpp) writes: UTF-8 lines of
+// key=value, values escaped per UTF-16 unit (printable ASCII as is, "\\" for a backslash, "\uXXXX"
+// for every other unit). Values come back as WTF-8, so unpaired surrogates survive.
+// Portable and header-only: the Windows tests and the host end-to-end suite both use it.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollvane::probe {
+
+// One standard handle as the probe saw it.
+struct ProbeStream {
+  std::string kind;  // disk, char, pipe, unknown or none
+  std::string path;  // final path of a disk file, else empty
+};
+
+struct ProbeReport {
+  std::string commandLine;
+  std::size_t argc = 0;
+  std::vector<std::string> argv;
+  std::string currentDirectory;
+  std::vector<std::string> environment;  // "NAME=VALUE" strings in block order
+  std::uint32_t startupFlags = 0;
+  ProbeStream standardInput;
+  ProbeStream standardOutput;
+  ProbeStream standardError;
+  std::uint64_t stdinBytes = 0;
+  std::string stdoutWrite;  // "ok" or "error N"
+  std::string stderrWrite;
+
+  // The value of the first environment string whose name equals `name` ignoring ASCII case.
+  std::optional<std::string> environmentValue(std::string_view name) const {
+    for (const std::string& entry : environment) {
+      std::size_t equals = entry.find('=', 1);
+      if (equals == std::string::npos || equals != name.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < equals && same; ++i) {
+        same = asciiUpper(entry[i]) == asciiUpper(name[i]);
+      }
+      if (same) return entry.substr(equals + 1);
+    }
+    return std::nullopt;
+  }
+
+  static char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+};
+
+// Appends one UTF-16 unit sequence as WTF-8: pairs join into one code point, lone surrogates keep
+// their three-byte form.
+inline void appendWtf8(std::string& out, std::u16string_view units) {
+  auto put = [&out](std::uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  };
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      put(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      put(unit);
+    }
+  }
+}
+
+// The UTF-16 units of an escaped value; nothing when the escaping is malformed.
+inline std::optional<std::u16string> unescapeProbeUnits(std::string_view escaped) {
+  std::u16string units;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    char c = escaped[i];
+    if (c != '\\') {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return std::nullopt;
+      units += static_cast<char16_t>(c);
+      continue;
+    }
+    if (i + 1 < escaped.size() && escaped[i + 1] == '\\') {
+      units += u'\\';
+      ++i;
+      continue;
+    }
+    if (i + 6 > escaped.size() || escaped[i + 1] != 'u') return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+      char h = escaped[k];
+      value <<= 4;
+      if (h >= '0' && h <= '9') {
+        value |= static_cast<std::uint32_t>(h - '0');
+      } else if (h >= 'a' && h <= 'f') {
+        value |= static_cast<std::uint32_t>(h - 'a' + 10);
+      } else {
+        return std::nullopt;
+      }
+    }
+    units += static_cast<char16_t>(value);
+    i += 5;
+  }
+  return units;
+}
+
+// An escaped value as WTF-8 text; nothing when the escaping is malformed.
+inline std::optional<std::string> unescapeProbeValue(std::string_view escaped) {
+  std::optional<std::u16string> units = unescapeProbeUnits(escaped);
+  if (!units) return std::nullopt;
+  std::string text;
+  appendWtf8(text, *units);
+  return text;
+}
+
+namespace detail {
+
+inline std::optional<std::uint64_t> parseDecimal(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+inline std::optional<ProbeStream> parseStream(std::string_view value) {
+  std::size_t space = value.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  std::optional<std::string> path = unescapeProbeValue(value.substr(space + 1));
+  if (!path) return std::nullopt;
+  return ProbeStream{std::string(value.substr(0, space)), *path};
+}
+
+}  // namespace detail
+
+// Parses a whole report. Nothing when a line is malformed, a key is out of order or missing, or
+// the closing "end" line is absent (a report cut short).
+inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
+  ProbeReport report;
+  // The keys in the order the probe writes them; argv and environment repeat.
+  static constexpr std::string_view kOrder[] = {
+      "command_line", "argc",   "argv",   "current_directory", "environment",  "startup_flags", "stdin",
+      "stdout",       "stderr", "stdin_bytes", "stdout_write", "stderr_write", "end"};
+  std::size_t position = 0;  // index into kOrder of the last key seen
+  bool started = false;
+  bool ended = false;
+  while (!text.empty()) {
+    std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos || ended) return std::nullopt;
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline + 1);
+    if (line == "end") {
+      if (position != 11) return std::nullopt;
+      ended = true;
+      continue;
+    }
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    std::string_view key = line.substr(0, equals);
+    std::string_view value = line.substr(equals + 1);
+    std::size_t index = 0;
+    while (index < 13 && kOrder[index] != key) ++index;
+    if (index == 13) return std::nullopt;
+    bool repeatable = key == "argv" || key == "environment";
+    if (started && (index < position || (index == position && !repeatable))) return std::nullopt;
+    // Only argv and environment may be absent (no arguments, an empty block).
+    for (std::size_t skipped = started ? position + 1 : 0; skipped < index; ++skipped) {
+      if (kOrder[skipped] != "argv" && kOrder[skipped] != "environment") return std::nullopt;
+    }
+    started = true;
+    position = index;
+
+    if (key == "argc" || key == "stdin_bytes") {
+      std::optional<std::uint64_t> number = detail::parseDecimal(value);
+      if (!number) return std::nullopt;
+      (key == "argc" ? report.argc : report.stdinBytes) = static_cast<std::size_t>(*number);
+    } else if (key == "startup_flags") {
+      if (value.size() != 10 || value.substr(0, 2) != "0x") return std::nullopt;
+      std::uint32_t flags = 0;
+      for (char h : value.substr(2)) {
+        flags <<= 4;
+        if (h >= '0' && h <= '9') {
+          flags |= static_cast<std::uint32_t>(h - '0');
+        } else if (h >= 'a' && h <= 'f') {
+          flags |= static_cast<std::uint32_t>(h - 'a' + 10);
+        } else {
+          return std::nullopt;
+        }
+      }
+      report.startupFlags = flags;
+    } else if (key == "stdin" || key == "stdout" || key == "stderr") {
+      std::optional<ProbeStream> stream = detail::parseStream(value);
+      if (!stream) return std::nullopt;
+      (key == "stdin" ? report.standardInput : key == "stdout" ? report.standardOutput : report.standardError) =
+          std::move(*stream);
+    } else if (key == "stdout_write" || key == "stderr_write") {
+      (key == "stdout_write" ? report.stdoutWrite : report.stderrWrite) = std::string(value);
+    } else {
+      std::optional<std::string> unescaped = unescapeProbeValue(value);
+      if (!unescaped) return std::nullopt;
+      if (key == "command_line") {
+        report.commandLine = std::move(*unescaped);
+      } else if (key == "argv") {
+        report.argv.push_back(std::move(*unescaped));
+      } else if (key == "current_directory") {
+        report.currentDirectory = std::move(*unescaped);
+      } else {
+        report.environment.push_back(std::move(*unescaped));
+      }
+    }
+  }
+  if (!ended || report.argv.size() != report.argc) return std::nullopt;
+  return report;
+}
+
+// Reads and parses a report file; nothing when it is missing or not a whole report.
+inline std::optional<ProbeReport> readProbeReport(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream content;
+  content << file.rdbuf();
+  return parseProbeReport(content.str());
+}
+
+}  // namespace tollvane::probe
