@@ -75,4 +75,8 @@ Result<FileMetadata> fileMetadata(std::string_view path);
 // Volume serial number and file index of an open file.
 Result<FileIdentity> fileIdentity(const FileHandle& file);
 
+// Metadata of an open file: its attributes and size, and its reparse tag when it is a reparse
+// point.
+Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file);
+
 }  // namespace tollvane

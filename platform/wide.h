@@ -48,6 +48,21 @@ Result<WideString> toWide(std::string_view text);
 // UTF-16 units to WTF-8 text, without loss: unpaired surrogates take their three-byte form.
 std::string fromWide(std::u16string_view units);
 
+// Whether the bytes are UTF-8 by the standard rules: no overlong forms, no surrogate code points,
+// nothing above U+10FFFF, no sequence cut off at the end.
+bool isValidUtf8(std::string_view bytes);
+
+// The decisions of longPathForm that need no system call.
+
+// Whether longPathForm hands the path back untouched, without asking GetFullPathNameW: an
+// extended or NT-namespace path of any length, the empty path, and short drive or double-separator
+// paths. `units` is the path without its terminator.
+bool keepsPathUnchanged(std::u16string_view units);
+
+// The extended form of a full path that GetFullPathNameW gave, when preferred or needed because
+// the full path has 247 units or more; otherwise the full path itself. No terminator either side.
+std::u16string extendedPathForm(std::u16string_view fullPath, bool preferExtended);
+
 // Windows only from here on.
 
 // One Windows function that writes a string into `buffer` of `size` units and returns a count,

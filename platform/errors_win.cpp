@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include "platform/errors.h"
+
+namespace tollvane {
+
+SystemError lastOsError() { return SystemError::fromOsCode(static_cast<std::uint32_t>(GetLastError())); }
+
+std::string osErrorText(std::int32_t code) {
+  wchar_t buffer[2048];
+  auto lookupCode = static_cast<std::uint32_t>(code);
+  DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  HMODULE source = nullptr;
+  if (lookupCode & 0x10000000u) {
+    // Codes made from an NT status carry their text in ntdll's message table. The module is
+    // always loaded; asking for its handle takes no reference.
+    source = GetModuleHandleW(L"NTDLL.DLL");
+    if (source) {
+      lookupCode &= 0xEFFFFFFFu;
+      flags |= FORMAT_MESSAGE_FROM_HMODULE;
+    }
+  }
+  DWORD written = FormatMessageW(flags, source, lookupCode, 0, buffer, 2048, nullptr);
+  auto signedLookup = static_cast<std::int32_t>(lookupCode);
+  if (written == 0) {
+    return formatMessageFailedText(signedLookup, GetLastError());
+  }
+  auto text = decodeSystemMessage(
+      std::u16string_view(reinterpret_cast<const char16_t*>(buffer), written));
+  if (!text) {
+    return formatMessageInvalidText(signedLookup);
+  }
+  return std::move(*text);
+}
+
+}  // namespace tollvane

@@ -1,0 +1,46 @@
+#include "platform/fatal.h"
+
+#include <windows.h>
+
+#include <csignal>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace tollvane {
+
+namespace {
+
+[[noreturn]] void endAtOnce(unsigned status) {
+  // TerminateProcess rather than ExitProcess: nothing of the runtime may run on the way out, as
+  // it could need memory or show a dialog of its own.
+  TerminateProcess(GetCurrentProcess(), status);
+  ExitProcess(status);
+}
+
+void onNewFailure() { endAtOnce(kOutOfMemoryExitStatus); }
+
+void onAbortSignal(int) { endAtOnce(kAbortExitStatus); }
+
+void onTerminate() { endAtOnce(kAbortExitStatus); }
+
+}  // namespace
+
+void endWithInternalError(std::string_view text) {
+  // No box and no console: a debugger, if one is attached, is the only reader.
+  std::string line(text);
+  line += '\n';
+  OutputDebugStringA(line.c_str());
+  ExitProcess(kInternalErrorExitStatus);
+}
+
+void installOutOfMemoryEnding() {
+  std::set_new_handler(onNewFailure);
+  // With exceptions off, the library's throw sites end in std::terminate and abort(); either
+  // would otherwise print or show the runtime's "abnormal program termination".
+  std::set_terminate(onTerminate);
+  std::signal(SIGABRT, onAbortSignal);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+}
+
+}  // namespace tollvane
