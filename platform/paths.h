@@ -80,14 +80,17 @@ class PathComponents {
   std::optional<PathComponent> nextBack();
 
  private:
+  std::optional<PathComponent> bodyComponent(std::size_t begin, std::size_t end) const;
+
   std::string_view path_;
   std::optional<PathPrefix> prefix_;
-  std::size_t front_ = 0;  // bytes of path_ consumed from the front
-  std::size_t back_ = 0;   // end of the bytes not yet consumed from the back
-  int frontState_ = 0;     // which of prefix, root, current, body comes next at the front
-  int backState_ = 0;      // likewise at the back
-  bool rootSeparator_ = false;
-  bool current_ = false;
+  bool extended_ = false;       // only "\" separates the body, and "." is a Current component
+  PathComponent head_[2]{};     // the prefix and then the root or a leading ".", those it has
+  std::size_t headCount_ = 0;
+  std::size_t headFront_ = 0;   // head components given from the front
+  std::size_t headBack_ = 0;    // end of the head components not yet given from the back
+  std::size_t front_ = 0;       // body bytes consumed from the front
+  std::size_t back_ = 0;        // end of the body bytes not yet consumed from the back
 };
 
 PathComponents pathComponents(std::string_view path);
