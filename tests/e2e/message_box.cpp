@@ -1,0 +1,86 @@
+#include "tests/e2e/message_box.h"
+
+#include <chrono>
+#include <thread>
+
+namespace tollvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kWholeRunTimeout = 40s;
+constexpr auto kPollInterval = 100ms;
+
+ProcessOptions xdotool(const XvfbSession& display, std::vector<std::string> arguments) {
+  ProcessOptions options;
+  options.argv = {"xdotool"};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  options.setEnvironment = {{"DISPLAY", display.display()}};
+  return options;
+}
+
+// The first visible window whose title is exactly "Tollvane", if any.
+std::optional<std::string> findBox(const XvfbSession& display, const std::filesystem::path& scratch) {
+  std::optional<std::string> output = captureOutput(
+      xdotool(display, {"search", "--onlyvisible", "--name", "^Tollvane$"}), 10s, scratch);
+  if (!output || output->empty()) return std::nullopt;
+  return output->substr(0, output->find('\n'));
+}
+
+bool boxTraced(const std::filesystem::path& traceFile, std::size_t boxes) {
+  return messageBoxTexts(readWholeFile(traceFile)).size() >= boxes;
+}
+
+}  // namespace
+
+BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, const BoxRunOptions& boxOptions) {
+  options.setEnvironment.emplace_back("DISPLAY", display.display());
+  options.setEnvironment.emplace_back("WINEDEBUG", boxOptions.relay ? "trace+msgbox,+relay" : "trace+msgbox");
+  options.standardError = boxOptions.traceFile;
+  std::filesystem::path scratch = boxOptions.traceFile;
+  scratch += ".xdotool";
+
+  BoxRun run;
+  RunningProcess process = spawnProcess(options);
+  auto deadline = std::chrono::steady_clock::now() + kWholeRunTimeout;
+  std::optional<ExitStatus> status;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if ((status = process.poll())) break;
+    std::optional<std::string> window = findBox(display, scratch);
+    if (!window) {
+      std::this_thread::sleep_for(kPollInterval);
+      continue;
+    }
+    // The trace line is written while the box is being set up; read it before closing the box.
+    auto traceDeadline = std::chrono::steady_clock::now() + 5s;
+    while (!boxTraced(boxOptions.traceFile, run.windowsClosed + 1) &&
+           std::chrono::steady_clock::now() < traceDeadline) {
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    runProcess(xdotool(display, {"windowfocus", "--sync", *window}), 10s);
+    runProcess(xdotool(display, {"key", "Return"}), 10s);
+    // The box lingers a moment after OK; wait until it is gone before looking for another one.
+    auto closeDeadline = std::chrono::steady_clock::now() + 8s;
+    bool closed = false;
+    while (std::chrono::steady_clock::now() < closeDeadline) {
+      if ((status = process.poll())) break;
+      std::optional<std::string> still = findBox(display, scratch);
+      if (!still || *still != *window) {
+        closed = true;
+        break;
+      }
+      std::this_thread::sleep_for(kPollInterval);
+    }
+    if (closed || status) ++run.windowsClosed;
+    if (status) break;
+  }
+  run.exit = status ? *status : process.wait(0ms);
+  std::string trace = readWholeFile(boxOptions.traceFile);
+  run.texts = messageBoxTexts(trace);
+  run.exitedWhileBoxOpen = run.windowsClosed < static_cast<int>(run.texts.size());
+  run.messageBoxCalls = relayCalls(trace, "user32.MessageBoxW");
+  run.createProcessCalls = relayCalls(trace, "KERNEL32.CreateProcessW");
+  return run;
+}
+
+}  // namespace tollvane::e2e

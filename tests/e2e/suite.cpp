@@ -1,0 +1,113 @@
+#include "tests/e2e/suite.h"
+
+#include <thread>
+
+namespace tollvane::e2e {
+
+using namespace std::chrono_literals;
+
+SharedSessions& SharedSessions::get() {
+  static SharedSessions* sessions = static_cast<SharedSessions*>(
+      ::testing::AddGlobalTestEnvironment(new SharedSessions));
+  return *sessions;
+}
+
+const WineSession& SharedSessions::wine() {
+  if (!wine_) {
+    SuitePaths paths;
+    std::optional<WineSession> started = WineSession::start(paths.work / "wineprefix", paths.scripts);
+    if (!started) {
+      std::fprintf(stderr, "e2e: the Wine prefix under %s could not be set up\n", paths.work.c_str());
+      std::exit(2);
+    }
+    wine_.emplace(std::move(*started));
+  }
+  return *wine_;
+}
+
+const XvfbSession& SharedSessions::display() {
+  if (!display_) {
+    std::optional<XvfbSession> started = XvfbSession::start();
+    if (!started) {
+      std::fprintf(stderr, "e2e: Xvfb could not be started\n");
+      std::exit(2);
+    }
+    display_.emplace(std::move(*started));
+  }
+  return *display_;
+}
+
+void SharedSessions::TearDown() {
+  wine_.reset();
+  display_.reset();
+}
+
+std::filesystem::path E2ETest::testFolder(std::string_view suffix) const {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  name += suffix;
+  std::filesystem::path folder = paths.work / "tests" / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+void LauncherTest::SetUp() {
+  if (!std::filesystem::exists(paths.launcher())) {
+    GTEST_SKIP() << "no " << paths.launcher() << ": build the Windows target first (TOLLVANE_WINDOWS_BUILD)";
+  }
+  if (!std::filesystem::exists(probe())) {
+    GTEST_SKIP() << "no " << probe() << ": build the Windows test programs first";
+  }
+}
+
+std::unique_ptr<GameFolder> LauncherTest::makeGame(std::string_view suffix) {
+  return makeGameAt(testFolder(suffix) / "Game");
+}
+
+std::unique_ptr<GameFolder> LauncherTest::makeGameAt(const std::filesystem::path& root) {
+  return std::make_unique<GameFolder>(root, paths.launcher());
+}
+
+ExitStatus LauncherTest::launch(const GameFolder& game, const std::vector<std::string>& arguments,
+                                const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::vector<std::string> command = {game.launcher().string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ProcessOptions options = SharedSessions::get().wine().command(command);
+  options.setEnvironment.insert(options.setEnvironment.end(), environment.begin(), environment.end());
+  return runProcess(options, 60s);
+}
+
+BoxRun LauncherTest::launchExpectingBox(const GameFolder& game, bool relay, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {game.launcher().string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ProcessOptions options = SharedSessions::get().wine().command(command);
+  return runAndCloseBoxes(options, SharedSessions::get().display(),
+                          BoxRunOptions{.relay = relay, .traceFile = game.root().parent_path() / "trace.txt"});
+}
+
+bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(file)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::optional<probe::ProbeReport> waitForReport(const std::filesystem::path& report,
+                                                std::chrono::milliseconds timeout) {
+  if (!waitForFile(report, timeout)) return std::nullopt;
+  return probe::readProbeReport(report.string());
+}
+
+}  // namespace tollvane::e2e
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  tollvane::e2e::SharedSessions::get();
+  return RUN_ALL_TESTS();
+}

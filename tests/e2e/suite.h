@@ -1,0 +1,78 @@
+// What every end-to-end test shares: the Windows build's programs, one Wine prefix, one display,
+// and a fixture that lays out game folders and runs the launcher in them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/game_folder.h"
+#include "tests/e2e/message_box.h"
+#include "tests/e2e/process_runner.h"
+#include "tests/e2e/wine_session.h"
+#include "tests/e2e/xvfb_session.h"
+#include "tests/support/probe_report.h"
+
+namespace tollvane::e2e {
+
+struct SuitePaths {
+  std::filesystem::path windowsBuild = TOLLVANE_E2E_WINDOWS_BUILD;
+  std::filesystem::path work = TOLLVANE_E2E_WORK;
+  std::filesystem::path scripts = TOLLVANE_E2E_SCRIPTS;
+
+  std::filesystem::path launcher() const { return windowsBuild / "tollvane.exe"; }
+  std::filesystem::path testProgram(std::string_view name) const {
+    return windowsBuild / "tests" / (std::string(name) + ".exe");
+  }
+};
+
+// The Wine session and the display, started on first use and stopped when the suite ends.
+class SharedSessions : public ::testing::Environment {
+ public:
+  static SharedSessions& get();
+  const WineSession& wine();
+  const XvfbSession& display();
+  void TearDown() override;
+
+ private:
+  std::optional<WineSession> wine_;
+  std::optional<XvfbSession> display_;
+};
+
+class E2ETest : public ::testing::Test {
+ protected:
+  // Folder for this test's files, emptied first; the name ends in `suffix`.
+  std::filesystem::path testFolder(std::string_view suffix = "") const;
+
+  SuitePaths paths;
+};
+
+// Tests that need the shipped launcher and the probe game; skipped when they are not built.
+class LauncherTest : public E2ETest {
+ protected:
+  void SetUp() override;
+
+  std::unique_ptr<GameFolder> makeGame(std::string_view suffix = "");
+  std::unique_ptr<GameFolder> makeGameAt(const std::filesystem::path& root);
+  std::filesystem::path probe() const { return paths.testProgram("probe"); }
+
+  // Runs the launcher with no display; a box would end it at once with status 1.
+  ExitStatus launch(const GameFolder& game, const std::vector<std::string>& arguments = {},
+                    const std::vector<std::pair<std::string, std::string>>& environment = {});
+  // Runs the launcher on the suite's display with traces on, closing every box it shows.
+  BoxRun launchExpectingBox(const GameFolder& game, bool relay = true,
+                            const std::vector<std::string>& arguments = {});
+};
+
+// Waits for the probe's report to appear, complete; nothing after the timeout.
+std::optional<probe::ProbeReport> waitForReport(const std::filesystem::path& report,
+                                                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Waits for a file to exist.
+bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout);
+
+}  // namespace tollvane::e2e

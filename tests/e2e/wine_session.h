@@ -1,0 +1,40 @@
+// The suite's own Wine prefix, with its wineserver kept running for the whole suite.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/process_runner.h"
+
+namespace tollvane::e2e {
+
+class WineSession {
+ public:
+  // Creates the prefix once (scripts/wine-prefix), lets +relay trace only the calls the suite
+  // reads, and starts a persistent wineserver. Nothing when any of that fails.
+  static std::optional<WineSession> start(const std::filesystem::path& prefix,
+                                          const std::filesystem::path& scriptsFolder);
+  WineSession(WineSession&& other) noexcept : prefix_(std::move(other.prefix_)), running_(other.running_) {
+    other.running_ = false;
+  }
+  WineSession& operator=(WineSession&&) = delete;
+  ~WineSession();  // wineserver -k for this prefix only
+
+  const std::filesystem::path& prefix() const { return prefix_; }
+
+  // `wine PROGRAM ARGS...` in this prefix: no traces, no display, no add-on installers. Callers
+  // add a display or traces where a test reads them.
+  ProcessOptions command(const std::vector<std::string>& programAndArguments) const;
+
+ private:
+  explicit WineSession(std::filesystem::path prefix) : prefix_(std::move(prefix)), running_(true) {}
+  std::filesystem::path prefix_;
+  bool running_ = false;
+};
+
+// The path under which Wine shows a Linux path: Z: and backslashes.
+std::string windowsPathOf(const std::filesystem::path& path);
+
+}  // namespace tollvane::e2e
