@@ -39,4 +39,13 @@ void insertEnvironmentBlock(std::vector<EnvironmentEntry>& entries, const char16
 // NAME=VALUE strings, each NUL-terminated, in map order, then one more NUL.
 Result<std::u16string> buildEnvironmentBlock(const std::vector<EnvironmentEntry>& entries);
 
+// Windows only from here on.
+
+// CompareStringOrdinal ignoring case. A failing compare cannot be reported as a start error (the
+// map would be half sorted), so it ends the process as a fatal internal error.
+NameOrder compareEnvironmentNames(std::u16string_view left, std::u16string_view right);
+
+// The launcher's own environment as a map; a NULL from GetEnvironmentStringsW is fatal.
+std::vector<EnvironmentEntry> inheritedEnvironment();
+
 }  // namespace tollvane
