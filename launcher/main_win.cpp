@@ -1,0 +1,14 @@
+// Entry point of tollvane.exe, a program of the graphical subsystem without a window of its own.
+#include <windows.h>
+
+#include "launcher/launcher.h"
+#include "platform/fatal.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  tollvane::installOutOfMemoryEnding();
+  // The launcher's own command line is deliberately not read: a shortcut or a store client may
+  // pass anything, and the launch must not depend on it.
+  std::expected<void, std::string> launched = tollvane::runLauncher();
+  if (!launched) tollvane::showFailure(launched.error());
+  return 0;
+}

@@ -1,0 +1,27 @@
+// The game's output files: opened for the start, owned by the launcher until the game has them.
+#pragma once
+
+#include "launcher/launcher.h"
+#include "platform/files.h"
+#include "process/process.h"
+
+namespace tollvane {
+
+struct OutputFiles {
+  FileHandle standardOutput;  // empty: the stream goes to the null device
+  FileHandle standardError;   // empty when absent, or when the error stream shares the output file
+  bool errorSharesOutput = false;
+
+  StreamTarget outputTarget() const { return StreamTarget{standardOutput ? &standardOutput : nullptr}; }
+  StreamTarget errorTarget() const {
+    if (errorSharesOutput) return outputTarget();
+    return StreamTarget{standardError ? &standardError : nullptr};
+  }
+};
+
+// Creates or truncates the plan's stdout file, then its stderr file, each resolved against the
+// working directory. A file that cannot be opened leaves its stream on the null device, silently.
+// When both names reach the same file, both streams use one open of it.
+OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory);
+
+}  // namespace tollvane

@@ -1,0 +1,68 @@
+// The launch sequence: find the game folder, read the manifest, check the game, start it.
+#include "launcher/launcher.h"
+#include "launcher/output_files.h"
+#include "platform/files.h"
+#include "process/process.h"
+
+namespace tollvane {
+namespace {
+
+// The only flag the launcher itself asks for: the game gets no console window.
+constexpr std::uint32_t kCreateNoWindow = 0x08000000;
+
+std::unexpected<std::string> failure(std::string_view message) { return std::unexpected(std::string(message)); }
+
+StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory,
+                               const OutputFiles& outputFiles) {
+  StartRequest request;
+  request.program = plan.exe->text();
+  request.arguments.reserve(plan.args.size());
+  for (const WinPath& argument : plan.args) request.arguments.push_back(argument.text());
+  request.workingDirectory = workingDirectory.text();
+  for (const EnvironmentPair& pair : plan.env) {
+    setEnvironmentOverride(request.environmentOverrides, pair.name, pair.value);
+  }
+  request.standardInput = StreamTarget{};
+  request.standardOutput = outputFiles.outputTarget();
+  request.standardError = outputFiles.errorTarget();
+  request.creationFlags = kCreateNoWindow;
+  return request;
+}
+
+}  // namespace
+
+std::expected<void, std::string> runLauncher() {
+  Result<WinPath> ownPath = currentExePath();
+  if (!ownPath) return std::unexpected(ownPathFailureMessage(ownPath.error()));
+
+  std::optional<std::string_view> parent = parentPath(ownPath->view());
+  if (!parent) return failure(noFolderMessage());
+  const WinPath gameFolder(*parent);
+
+  const WinPath manifestPath = joinPath(joinPath(gameFolder, "installer"), "launch.txt");
+  // Whatever kept the manifest from being read, the player's remedy is the same: run Setup.
+  Result<std::string> manifest = readTextFile(manifestPath.view());
+  if (!manifest) return failure(manifestUnreadableMessage());
+
+  const LaunchPlan plan = parseLaunchManifest(*manifest, gameFolder);
+  if (!plan.exe) return failure(noExecutableMessage());
+
+  Result<FileMetadata> metadata = fileMetadata(plan.exe->view());
+  if (!metadata || !isRegularFile(*metadata)) return std::unexpected(executableMissingMessage(plan.exe->view()));
+
+  const WinPath workingDirectory = plan.cwd ? *plan.cwd : gameFolder;
+
+  // Opened only now that the game is known to exist: a launch that fails earlier writes nothing.
+  const OutputFiles outputFiles = openOutputFiles(plan, workingDirectory);
+  const StartRequest request = buildStartRequest(plan, workingDirectory, outputFiles);
+
+  Result<StartedProcess> started = startProcess(request);
+  if (!started) return std::unexpected(startFailureMessage(plan.exe->view(), started.error()));
+
+  // The launcher keeps nothing of the game: it is never waited for.
+  started->process.reset();
+  started->thread.reset();
+  return {};
+}
+
+}  // namespace tollvane
