@@ -15,7 +15,8 @@ SharedSessions& SharedSessions::get() {
 const WineSession& SharedSessions::wine() {
   if (!wine_) {
     SuitePaths paths;
-    std::optional<WineSession> started = WineSession::start(paths.work / "wineprefix", paths.scripts);
+    std::optional<WineSession> started =
+        WineSession::start(paths.work / "wineprefix", paths.scripts, display().display());
     if (!started) {
       std::fprintf(stderr, "e2e: the Wine prefix under %s could not be set up\n", paths.work.c_str());
       std::exit(2);
@@ -72,12 +73,13 @@ std::unique_ptr<GameFolder> LauncherTest::makeGameAt(const std::filesystem::path
   return std::make_unique<GameFolder>(root, paths.launcher());
 }
 
-ExitStatus LauncherTest::launch(const GameFolder& game, const std::vector<std::string>& arguments,
-                                const std::vector<std::pair<std::string, std::string>>& environment) {
+ExitStatus LauncherTest::launch(const GameFolder& game, const LaunchOptions& launchOptions) {
   std::vector<std::string> command = {game.launcher().string()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
+  command.insert(command.end(), launchOptions.arguments.begin(), launchOptions.arguments.end());
   ProcessOptions options = SharedSessions::get().wine().command(command);
-  options.setEnvironment.insert(options.setEnvironment.end(), environment.begin(), environment.end());
+  options.setEnvironment.insert(options.setEnvironment.end(), launchOptions.environment.begin(),
+                                launchOptions.environment.end());
+  options.standardError = launchOptions.wineOutput;
   return runProcess(options, 60s);
 }
 
@@ -111,3 +113,29 @@ int main(int argc, char** argv) {
   tollvane::e2e::SharedSessions::get();
   return RUN_ALL_TESTS();
 }
+
+namespace tollvane::e2e {
+
+std::string withGamePath(std::string_view pattern, const GameFolder& game) {
+  std::string text(pattern);
+  std::string gamePath = windowsPathOf(game.root());
+  for (std::size_t at = text.find("{game}"); at != std::string::npos; at = text.find("{game}", at + gamePath.size())) {
+    text.replace(at, 6, gamePath);
+  }
+  return text;
+}
+
+std::string snapshotOf(const std::filesystem::path& root) {
+  std::string snapshot;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    snapshot += entry.path().string();
+    if (entry.is_regular_file()) {
+      snapshot += " " + std::to_string(entry.file_size()) + " " +
+                  std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    snapshot += "\n";
+  }
+  return snapshot;
+}
+
+}  // namespace tollvane::e2e

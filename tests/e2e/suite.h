@@ -62,8 +62,12 @@ class LauncherTest : public E2ETest {
   std::filesystem::path probe() const { return paths.testProgram("probe"); }
 
   // Runs the launcher with no display; a box would end it at once with status 1.
-  ExitStatus launch(const GameFolder& game, const std::vector<std::string>& arguments = {},
-                    const std::vector<std::pair<std::string, std::string>>& environment = {});
+  struct LaunchOptions {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> environment;  // WINEDEBUG too
+    std::filesystem::path wineOutput;  // Wine's standard error, where traces go
+  };
+  ExitStatus launch(const GameFolder& game, const LaunchOptions& options = {});
   // Runs the launcher on the suite's display with traces on, closing every box it shows.
   BoxRun launchExpectingBox(const GameFolder& game, bool relay = true,
                             const std::vector<std::string>& arguments = {});
@@ -74,5 +78,16 @@ std::optional<probe::ProbeReport> waitForReport(const std::filesystem::path& rep
                                                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 // Waits for a file to exist.
 bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout);
+
+}  // namespace tollvane::e2e
+
+namespace tollvane::e2e {
+
+// `pattern` with every "{game}" replaced by the Windows path of the game folder.
+std::string withGamePath(std::string_view pattern, const GameFolder& game);
+
+// Every file and folder under `root` with its size and modification time: two equal snapshots
+// mean nothing was created, removed or written.
+std::string snapshotOf(const std::filesystem::path& root);
 
 }  // namespace tollvane::e2e

@@ -23,17 +23,19 @@ bool succeeded(const ExitStatus& status) { return !status.timedOut && !status.si
 }  // namespace
 
 std::optional<WineSession> WineSession::start(const std::filesystem::path& prefix,
-                                              const std::filesystem::path& scriptsFolder) {
+                                              const std::filesystem::path& scriptsFolder, const std::string& display) {
   ProcessOptions create = baseOptions(prefix);
   create.argv = {(scriptsFolder / "wine-prefix").string(), prefix.string()};
   if (!succeeded(runProcess(create, kSetUpTimeout))) return std::nullopt;
 
   ProcessOptions server = baseOptions(prefix);
+  server.setEnvironment.emplace_back("DISPLAY", display);
   server.argv = {"wineserver", "-p"};
   if (!succeeded(runProcess(server, kSetUpTimeout))) return std::nullopt;
   WineSession session(prefix);
 
   ProcessOptions relay = baseOptions(prefix);
+  relay.setEnvironment.emplace_back("DISPLAY", display);
   relay.argv = {"wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
                 kRelayInclude, "/f"};
   if (!succeeded(runProcess(relay, kSetUpTimeout))) return std::nullopt;

@@ -14,8 +14,10 @@ class WineSession {
  public:
   // Creates the prefix once (scripts/wine-prefix), lets +relay trace only the calls the suite
   // reads, and starts a persistent wineserver. Nothing when any of that fails.
+  // The display is given to the set-up programs so that Wine's desktop process, started by
+  // whichever program comes first, can always reach it.
   static std::optional<WineSession> start(const std::filesystem::path& prefix,
-                                          const std::filesystem::path& scriptsFolder);
+                                          const std::filesystem::path& scriptsFolder, const std::string& display);
   WineSession(WineSession&& other) noexcept : prefix_(std::move(other.prefix_)), running_(other.running_) {
     other.running_ = false;
   }
