@@ -1,0 +1,107 @@
+// Every service closes the handles it opens for itself, on success and on failure.
+//
+// Wine's GetProcessHandleCount always reports 0, so a leak is found another way: a handle freed
+// by its owner is the next one given out, so a probe opened before and after a service gets the
+// same handle value only if the service left no handle behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/files.h"
+#include "tests/support/temp_folder_win.h"
+
+namespace tollvane {
+namespace {
+
+using testing::TempFolder;
+
+void* nextHandleValue() {
+  HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  CloseHandle(probe);
+  return probe;
+}
+
+DWORD handleCount() {
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return count;
+}
+
+// Runs the service twice first, so that anything it sets up once per process (the runtime's own
+// handles) is in place before the count.
+void expectNoHandleLeft(const char* name, const std::function<void()>& service) {
+  service();
+  service();
+  void* before = nextHandleValue();
+  DWORD countBefore = handleCount();
+  for (int i = 0; i < 3; ++i) service();
+  EXPECT_EQ(nextHandleValue(), before) << name;
+  EXPECT_EQ(handleCount(), countBefore) << name;
+}
+
+TEST(Services, CloseEveryHandleTheyOpen) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("manifest.txt", "exe=game.exe\n"));
+  ASSERT_TRUE(folder.write("utf16.txt", std::string("\xFF\xFE" "e\0", 4)));
+  ASSERT_TRUE(folder.write("busy.txt", "busy"));
+  HANDLE busy = CreateFileW(testing::toWideChars(folder.file("busy.txt")).c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+  OwnedHandle busyOwner(busy);
+
+  struct Case {
+    const char* name;
+    std::function<bool()> service;  // whether it succeeded, to be sure both paths are taken
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"readTextFile", [&] { return readTextFile(folder.file("manifest.txt")).has_value(); }, true},
+      {"readTextFile, not UTF-8", [&] { return readTextFile(folder.file("utf16.txt")).has_value(); }, false},
+      {"readTextFile, folder", [&] { return readTextFile(folder.text()).has_value(); }, false},
+      {"readTextFile, in use", [&] { return readTextFile(folder.file("busy.txt")).has_value(); }, false},
+      {"fileMetadata, file", [&] { return fileMetadata(folder.file("manifest.txt")).has_value(); }, true},
+      {"fileMetadata, folder", [&] { return fileMetadata(folder.text()).has_value(); }, true},
+      {"fileMetadata, in use", [&] { return fileMetadata(folder.file("busy.txt")).has_value(); }, true},
+      {"fileMetadata, missing", [&] { return fileMetadata(folder.file("none")).has_value(); }, false},
+      {"currentExePath", [] { return currentExePath().has_value(); }, true},
+      {"openFile, truncating, released",
+       [&] { return openFile(folder.file("out.txt"), createForWritingOpen()).has_value(); }, true},
+      {"openFile, refused", [&] { return openFile(folder.file("busy.txt"), createForWritingOpen()).has_value(); },
+       false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.service(), c.succeeds) << c.name;
+    expectNoHandleLeft(c.name, [&] { (void)c.service(); });
+  }
+}
+
+TEST(OwnedHandle, ClosesExactlyOnceAndMovesOwnership) {
+  auto isOpen = [](void* handle) {
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != 0;
+  };
+  HANDLE raw = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  {
+    OwnedHandle first(raw);
+    OwnedHandle second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), raw);
+    OwnedHandle third;
+    third = std::move(second);
+    EXPECT_TRUE(isOpen(raw));
+  }
+  EXPECT_FALSE(isOpen(raw));
+
+  HANDLE kept = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  {
+    OwnedHandle owner(kept);
+    EXPECT_EQ(owner.release(), kept);
+  }
+  EXPECT_TRUE(isOpen(kept));
+  CloseHandle(kept);
+}
+
+}  // namespace
+}  // namespace tollvane
