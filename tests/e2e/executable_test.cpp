@@ -1,0 +1,52 @@
+// The shipped tollvane.exe as a file: a GUI-subsystem program that needs nothing but Windows.
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+#include "tests/e2e/suite.h"
+
+namespace tollvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShippedExecutableTest : public E2ETest {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(paths.launcher())) {
+      GTEST_SKIP() << "no " << paths.launcher() << ": build the Windows target first (TOLLVANE_WINDOWS_BUILD)";
+    }
+  }
+  std::string headers() {
+    ProcessOptions objdump;
+    objdump.argv = {"x86_64-w64-mingw32-objdump", "-p", paths.launcher().string()};
+    std::optional<std::string> output = captureOutput(objdump, 60s, testFolder() / "objdump.txt");
+    if (!output) ADD_FAILURE() << "x86_64-w64-mingw32-objdump failed";
+    return output.value_or("");
+  }
+};
+
+TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) {
+  std::string text = headers();
+  std::regex dllName(R"(DLL Name: (\S+))");
+  std::vector<std::string> imported;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), dllName); it != std::sregex_iterator(); ++it) {
+    std::string name = (*it)[1];
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    imported.push_back(name);
+  }
+  ASSERT_FALSE(imported.empty());
+  for (const std::string& name : imported) {
+    bool system = name == "kernel32.dll" || name == "user32.dll" || name == "ntdll.dll" || name == "msvcrt.dll" ||
+                  name == "ucrtbase.dll" || name.starts_with("api-ms-win-crt-");
+    EXPECT_TRUE(system) << name << " would have to ship beside the launcher";
+  }
+}
+
+TEST_F(ShippedExecutableTest, IsAWindowsGuiProgram) {
+  std::string text = headers();
+  EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tollvane::e2e
