@@ -132,7 +132,7 @@ TEST(BatchCommandLine, RefusesScriptPathsThatCouldCloseTheQuote) {
 TEST(ProgramPathRules, SeparatorsAndSuffixes) {
   EXPECT_TRUE(endsWithSeparator(R"(C:\Games\X\)"));
   EXPECT_TRUE(endsWithSeparator("C:/Games/X/"));
-  EXPECT_FALSE(endsWithSeparator(R"(\\?\C:\Games\x/)"));  // '/' is a name character after \\?\ 
+  EXPECT_FALSE(endsWithSeparator(R"(\\?\C:\Games\x/)"));  // after the extended prefix a slash is part of a name
   EXPECT_TRUE(endsWithSeparator(R"(\\?\C:\Games\)"));
   EXPECT_FALSE(endsWithSeparator("game"));
   EXPECT_FALSE(endsWithSeparator(""));
