@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +16,13 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 // whose written form is the path itself, so that a name or ".." changes only the end of the text.
 class PieceAppender {
  public:
-  explicit PieceAppender(const WinPath& base) : path_(base) { readPrefix(); }
+  // The hints size the text and the stack once, so that a long value does not move them again
+  // and again as they grow.
+  PieceAppender(const WinPath& base, std::size_t textHint, std::size_t pieceHint)
+      : path_(base), textHint_(textHint), pieceHint_(pieceHint) {
+    path_.reserve(textHint_);
+    readPrefix();
+  }
 
   void append(std::string_view piece) {
     if (auto piecePrefix = parsePrefix(piece)) {
@@ -33,12 +41,18 @@ class PieceAppender {
   WinPath take() && { return std::move(path_); }
 
  private:
-  // One component on the stack: what it is, where its text ends, and where the text was before it
-  // (and before the separator written in front of it).
-  struct Written {
-    PathComponentKind kind;
-    std::size_t cutTo;
-    std::size_t end;
+  // One component on the stack: what it is, and where the text was before it (and before the
+  // separator written in front of it). Packed in eight bytes, since a value of millions of pieces
+  // puts millions of them on the stack.
+  class Written {
+   public:
+    Written(PathComponentKind kind, std::size_t cutTo)
+        : packed_((static_cast<std::uint64_t>(cutTo) << 3) | static_cast<std::uint64_t>(kind)) {}
+    PathComponentKind kind() const { return static_cast<PathComponentKind>(packed_ & 7u); }
+    std::size_t cutTo() const { return static_cast<std::size_t>(packed_ >> 3); }
+
+   private:
+    std::uint64_t packed_;
   };
 
   // The kind and length of a path's prefix: all that is kept of it while the text changes.
@@ -88,14 +102,14 @@ class PieceAppender {
     while (auto component = components.next()) {
       switch (component->kind) {
         case PathComponentKind::Root:
-          path_.truncate(stack_.front().end);
-          stack_.resize(1);
+          path_.truncate(prefix_->length);
+          stack_.erase(stack_.begin() + 1, stack_.end());
           push(PathComponentKind::Root, "\\");
           nearPrefix = true;
           break;
         case PathComponentKind::Parent:
-          if (stack_.back().kind == PathComponentKind::Name) {
-            path_.truncate(stack_.back().cutTo);
+          if (stack_.back().kind() == PathComponentKind::Name) {
+            path_.truncate(stack_.back().cutTo());
             stack_.pop_back();
             nearPrefix = nearPrefix || stack_.size() <= kNearPrefix;
           }
@@ -117,8 +131,9 @@ class PieceAppender {
     WinPath old = std::move(path_);
     prefix_ = prefixShape(old.view());
     path_ = WinPath();
-    path_.reserve(old.size() + 1);
+    path_.reserve(std::max(old.size() + 1, textHint_));
     stack_.clear();
+    stack_.reserve(pieceHint_);
     PathComponents components(old.view());
     while (auto component = components.next()) push(component->kind, component->text);
     stackValid_ = true;
@@ -127,10 +142,10 @@ class PieceAppender {
   void push(PathComponentKind kind, std::string_view text) {
     std::size_t cutTo = path_.size();
     if (kind != PathComponentKind::Root && !stack_.empty() &&
-        stack_.back().kind != PathComponentKind::Root)
+        stack_.back().kind() != PathComponentKind::Root)
       path_.append("\\");
     path_.append(kind == PathComponentKind::Root ? std::string_view("\\") : text);
-    stack_.push_back({kind, cutTo, path_.size()});
+    stack_.emplace_back(kind, cutTo);
   }
 
   // Whether reading the text again would give the stack's components. Only the prefix and the
@@ -142,7 +157,7 @@ class PieceAppender {
     if (!reread || reread->length != prefix_->length || reread->kind != prefix_->kind)
       return false;
     bool rootSeparator = reread->length < path_.size() && isSeparator(path_.view()[reread->length]);
-    bool stackRoot = stack_.size() > 1 && stack_[1].kind == PathComponentKind::Root;
+    bool stackRoot = stack_.size() > 1 && stack_[1].kind() == PathComponentKind::Root;
     return rootSeparator == stackRoot;
   }
 
@@ -153,13 +168,17 @@ class PieceAppender {
   std::optional<PrefixShape> prefix_;  // of the text, and of the stack's first component
   std::vector<Written> stack_;
   bool stackValid_ = false;
+  std::size_t textHint_;
+  std::size_t pieceHint_;
 };
 
 }  // namespace
 
 WinPath resolveManifestPath(const WinPath& base, std::string_view value) {
   if (isAbsolute(value)) return WinPath(value);
-  PieceAppender appender(base);
+  // Each piece adds at most itself and one separator, so the text never outgrows this hint.
+  std::size_t pieces = static_cast<std::size_t>(std::count(value.begin(), value.end(), '/')) + 1;
+  PieceAppender appender(base, base.size() + value.size() + 1, pieces + 8);
   std::size_t start = 0;
   while (start <= value.size()) {
     std::size_t slash = value.find('/', start);
