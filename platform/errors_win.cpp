@@ -25,8 +25,9 @@ std::string osErrorText(std::int32_t code) {
   if (written == 0) {
     return formatMessageFailedText(signedLookup, GetLastError());
   }
-  auto text = decodeSystemMessage(
-      std::u16string_view(reinterpret_cast<const char16_t*>(buffer), written));
+  // FormatMessageW never reports more than the buffer holds; the bound keeps that a fact here.
+  std::size_t length = written < 2048 ? written : 2048;
+  auto text = decodeSystemMessage(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
   if (!text) {
     return formatMessageInvalidText(signedLookup);
   }
