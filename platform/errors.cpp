@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/wide.h"
+
 namespace tollvane {
 
 namespace {
@@ -21,22 +23,18 @@ struct TextOf {
   std::string operator()(const SystemError::Wrapped& wrapped) const { return wrapped.message; }
 };
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+// Strict UTF-16: every high surrogate directly followed by a low one, no low one on its own.
+bool hasUnpairedSurrogate(std::u16string_view units) {
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return true;
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return true;
+    }
   }
+  return false;
 }
 
 bool isTrailingBlank(char c) {
@@ -71,22 +69,9 @@ SystemErrorKind osErrorKind(std::int32_t code) {
 }
 
 std::optional<std::string> decodeSystemMessage(std::u16string_view units) {
-  std::string text;
-  text.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t unit = units[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) {
-        return std::nullopt;
-      }
-      char32_t low = units[++i];
-      appendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      return std::nullopt;
-    } else {
-      appendUtf8(text, unit);
-    }
-  }
+  if (hasUnpairedSurrogate(units)) return std::nullopt;
+  // With every surrogate paired, the lossless conversion is plain UTF-8.
+  std::string text = fromWide(units);
   while (!text.empty() && isTrailingBlank(text.back())) {
     text.pop_back();
   }
