@@ -48,5 +48,28 @@ TEST_F(ShippedExecutableTest, IsAWindowsGuiProgram) {
   EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
 }
 
+std::string utf16(std::string_view ascii) {
+  std::string units;
+  for (char c : ascii) {
+    units += c;
+    units += '\0';
+  }
+  return units;
+}
+
+// The version resource (UTF-16) and the application manifest (UTF-8) as they sit in the file.
+TEST_F(ShippedExecutableTest, CarriesItsVersionAndApplicationManifest) {
+  std::string bytes = readWholeFile(paths.launcher());
+  for (std::string_view text : {"ProductName", "Tollvane", "FileDescription", "Tollvane game launcher",
+                                "ProductVersion", TOLLVANE_E2E_VERSION}) {
+    EXPECT_NE(bytes.find(utf16(text)), std::string::npos) << text;
+  }
+  for (std::string_view text : {R"(level="asInvoker")", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                                ">true/pm</dpiAware>", ">PerMonitorV2</dpiAwareness>",
+                                R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"}) {
+    EXPECT_NE(bytes.find(text), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tollvane::e2e
