@@ -41,9 +41,7 @@ std::vector<FailureCase> failureCases() {
          game.writeManifest(std::string("exe=probe.exe\n") + std::string(kOutputs) + "arg=\xC3\x28\n");
        },
        std::string(kNotBuilt)},
-      {"ManifestHeldWithoutSharing",
-       // Wine maps a Linux file that is only open elsewhere to no sharing conflict, so use the
-       // portable stand-in: a manifest that is a dangling link cannot be read either.
+      {"ManifestIsADanglingLink",
        [](const GameFolder& game, auto&) {
          std::filesystem::create_directories(game.root() / "installer");
          std::filesystem::create_symlink(game.root() / "nowhere.txt", game.root() / "installer" / "launch.txt");
