@@ -37,7 +37,7 @@ screenshots: host windows
 
 bench: setup
 	cmake --preset bench >/dev/null
-	cmake --build --preset bench
+	cmake --build --preset bench --target tollvane_bench
 	./build/bench/bench/tollvane_bench
 
 clean:

@@ -12,10 +12,14 @@
 namespace tollvane {
 namespace {
 
-std::optional<std::string> systemDirectory() {
-  Result<std::u16string> directory = fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+Result<std::u16string> systemDirectoryUnits() {
+  return fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
     return GetSystemDirectoryW(reinterpret_cast<LPWSTR>(buffer), size);
   });
+}
+
+std::optional<std::string> systemDirectory() {
+  Result<std::u16string> directory = systemDirectoryUnits();
   if (!directory) return std::nullopt;
   return fromWide(*directory);
 }
@@ -108,9 +112,7 @@ Result<bool> isBatchScript(const WideString& applicationName) {
 }
 
 Result<WideString> commandInterpreterPath() {
-  Result<std::u16string> directory = fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-    return GetSystemDirectoryW(reinterpret_cast<LPWSTR>(buffer), size);
-  });
+  Result<std::u16string> directory = systemDirectoryUnits();
   if (!directory) return std::unexpected(std::move(directory.error()));
   *directory += u"\\cmd.exe";
   return WideString(std::move(*directory));
