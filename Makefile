@@ -16,9 +16,12 @@ windows: setup
 
 # Every test of both targets: the portable logic on the host under the sanitizers, the Windows
 # build under Wine, and the end-to-end suite that runs the real tollvane.exe.
+# Both suites run even when the first one fails, so one run shows every failure.
 test: host windows
-	ctest --preset windows
-	ctest --preset host
+	@status=0; \
+	ctest --preset windows || status=1; \
+	ctest --preset host || status=1; \
+	exit $$status
 
 test-host: host
 	ctest --preset host
