@@ -2,9 +2,9 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "platform/files.h"
 #include "platform/wide.h"
@@ -22,13 +22,18 @@ constexpr NTSTATUS kStatusEndOfFile = static_cast<NTSTATUS>(0xC0000011);
 constexpr std::size_t kFirstUnknownSize = 8 * 1024;
 constexpr std::size_t kLargestRead = 0xFFFFFFFF;
 
+struct FreeBytes {
+  void operator()(char* bytes) const noexcept { std::free(bytes); }
+};
+
 // The bytes read so far. Allocation failure is an error value here: the size to reserve comes
-// from the file, not from the program.
+// from the file, not from the program. The memory comes from malloc, not from new (std::nothrow):
+// that calls the launcher's new handler, which ends the process, before it would give up.
 class ByteBuffer {
  public:
   bool reserve(std::size_t capacity) {
     if (capacity <= capacity_) return true;
-    std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
+    std::unique_ptr<char[], FreeBytes> larger(static_cast<char*>(std::malloc(capacity)));
     if (!larger) return false;
     if (size_) std::memcpy(larger.get(), bytes_.get(), size_);
     bytes_ = std::move(larger);
@@ -42,7 +47,7 @@ class ByteBuffer {
   std::string_view view() const { return {bytes_.get(), size_}; }
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  std::unique_ptr<char[], FreeBytes> bytes_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
+#include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/wide.h"
 #include "tests/support/temp_folder_win.h"
@@ -113,6 +115,37 @@ TEST(ReadTextFile, PipeWhoseWriterLeavesEndsTheDataWithoutError) {
   writer.join();
   ASSERT_TRUE(text.has_value()) << errorText(text.error());
   EXPECT_EQ(*text, sent);
+}
+
+// A sparse file of 2^62 bytes, which no allocation can hold (Wine grants 2^46 bytes of address space,
+// never 2^62). Only the host's memory file system takes a file that large; the file goes when its
+// handle closes, also when the process is ended.
+OwnedHandle hugeSparseFile(std::wstring& path) {
+  path = L"Z:\\dev\\shm\\tollvane-huge-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return OwnedHandle();
+  OwnedHandle owned(file);
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = std::int64_t{1} << 62;
+  if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) return OwnedHandle();
+  return owned;
+}
+
+TEST(ReadTextFileDeathTest, SizeBeyondAnyAllocationIsAnErrorAlsoWithTheLaunchersMemoryEnding) {
+  // The launcher ends the process when memory runs out; a size taken from the file must still
+  // come back as an error, so that a damaged manifest gets its message box.
+  std::wstring path;
+  OwnedHandle huge = hugeSparseFile(path);
+  if (!huge) GTEST_SKIP() << "no file system here takes a file of 2^62 bytes";
+  EXPECT_EXIT(
+      {
+        installOutOfMemoryEnding();
+        auto text = readTextFile(testing::toText(path));
+        bool outOfMemory = !text && text.error() == SystemError::fromKind(SystemErrorKind::OutOfMemory);
+        std::_Exit(outOfMemory ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CreateForWritingOpen, TruncatesAnExistingFileAndCreatesAMissingOne) {
