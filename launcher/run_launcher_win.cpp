@@ -12,8 +12,9 @@ constexpr std::uint32_t kCreateNoWindow = 0x08000000;
 
 std::unexpected<std::string> failure(std::string_view message) { return std::unexpected(std::string(message)); }
 
-StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory,
-                               const OutputFiles& outputFiles) {
+// Every stream starts on the null device; the output files are opened only once the rest of the
+// request stands.
+StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory) {
   StartRequest request;
   request.program = plan.exe->text();
   request.arguments.reserve(plan.args.size());
@@ -23,8 +24,6 @@ StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDir
     setEnvironmentOverride(request.environmentOverrides, pair.name, pair.value);
   }
   request.standardInput = StreamTarget{};
-  request.standardOutput = outputFiles.outputTarget();
-  request.standardError = outputFiles.errorTarget();
   request.creationFlags = kCreateNoWindow;
   return request;
 }
@@ -52,9 +51,14 @@ std::expected<void, std::string> runLauncher() {
 
   const WinPath workingDirectory = plan.cwd ? *plan.cwd : gameFolder;
 
-  // Opened only now that the game is known to exist: a launch that fails earlier writes nothing.
-  const OutputFiles outputFiles = openOutputFiles(plan, workingDirectory);
-  const StartRequest request = buildStartRequest(plan, workingDirectory, outputFiles);
+  // Declared first so that it outlives the request that points into it.
+  OutputFiles outputFiles;
+  StartRequest request = buildStartRequest(plan, workingDirectory);
+  // Opened last, just before the start: a launch that ends before it (a failed check, or memory
+  // running out while the request is built) leaves the previous output files as they were.
+  outputFiles = openOutputFiles(plan, workingDirectory);
+  request.standardOutput = outputFiles.outputTarget();
+  request.standardError = outputFiles.errorTarget();
 
   Result<StartedProcess> started = startProcess(request);
   if (!started) return std::unexpected(startFailureMessage(plan.exe->view(), started.error()));
