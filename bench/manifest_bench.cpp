@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "launcher/launcher.h"
+#include "launcher/manifest.h"
 
 namespace tollvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "launcher/launcher.h"
+#include "launcher/resolve.h"
 
 namespace tollvane {
 namespace {

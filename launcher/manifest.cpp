@@ -1,6 +1,8 @@
+#include "launcher/manifest.h"
+
 #include <string_view>
 
-#include "launcher/launcher.h"
+#include "launcher/resolve.h"
 
 namespace tollvane {
 namespace {

@@ -1,5 +1,6 @@
-// Every text the failure box can show, in the order of the launch steps that fail with it.
-#include "launcher/launcher.h"
+#include "launcher/messages.h"
+
+#include "platform/paths.h"
 
 namespace tollvane {
 

@@ -1,11 +1,13 @@
 // The game's output files: opened for the start, owned by the launcher until the game has them.
 #pragma once
 
-#include "launcher/launcher.h"
+#include "launcher/manifest.h"
 #include "platform/files.h"
-#include "process/process.h"
+#include "process/start_process.h"
 
 namespace tollvane {
+
+#ifdef _WIN32
 
 struct OutputFiles {
   FileHandle standardOutput;  // empty: the stream goes to the null device
@@ -23,5 +25,7 @@ struct OutputFiles {
 // working directory. A file that cannot be opened leaves its stream on the null device, silently.
 // When both names reach the same file, both streams use one open of it.
 OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory);
+
+#endif
 
 }  // namespace tollvane

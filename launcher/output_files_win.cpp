@@ -1,5 +1,7 @@
 #include "launcher/output_files.h"
 
+#include "launcher/resolve.h"
+
 namespace tollvane {
 namespace {
 

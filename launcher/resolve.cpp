@@ -3,12 +3,10 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/launcher.h"
+#include "launcher/resolve.h"
 
 namespace tollvane {
 namespace {
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Appends pieces one after another with exactly the result of appendPath piece by piece, but
 // without going over the whole path for every piece. appendPath rebuilds a path with an extended
@@ -31,7 +29,7 @@ class PieceAppender {
       readPrefix();
       return;
     }
-    if (prefix_ && prefix_->isExtended() && !piece.empty()) {
+    if (prefix_ && isExtended(prefix_->kind) && !piece.empty()) {
       appendToExtended(piece);
       return;
     }
@@ -59,10 +57,6 @@ class PieceAppender {
   struct PrefixShape {
     PathPrefixKind kind;
     std::size_t length;
-    bool isExtended() const noexcept {
-      return kind == PathPrefixKind::ExtendedName || kind == PathPrefixKind::ExtendedUnc ||
-             kind == PathPrefixKind::ExtendedDrive;
-    }
   };
 
   static std::optional<PrefixShape> prefixShape(std::string_view path) {

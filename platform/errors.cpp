@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/wide.h"
+#include "platform/win32_constants.h"
 
 namespace tollvane {
 
@@ -44,29 +45,46 @@ bool isTrailingBlank(char c) {
 
 }  // namespace
 
+std::string_view kindDescription(SystemErrorKind kind) {
+  switch (kind) {
+    case SystemErrorKind::NotFound: return "entity not found";
+    case SystemErrorKind::PermissionDenied: return "permission denied";
+    case SystemErrorKind::AlreadyExists: return "entity already exists";
+    case SystemErrorKind::InvalidInput: return "invalid input parameter";
+    case SystemErrorKind::InvalidData: return "invalid data";
+    case SystemErrorKind::OutOfMemory: return "out of memory";
+    case SystemErrorKind::BrokenPipe: return "broken pipe";
+    case SystemErrorKind::Other: return "other error";
+  }
+  return "other error";
+}
+
 std::string errorText(const SystemError& error) { return std::visit(TextOf{}, error.form()); }
 
 SystemErrorKind osErrorKind(std::int32_t code) {
+  using namespace win32;
   switch (code) {
-    case 2:    // ERROR_FILE_NOT_FOUND
-    case 3:    // ERROR_PATH_NOT_FOUND
+    case kErrorFileNotFound:
+    case kErrorPathNotFound:
       return SystemErrorKind::NotFound;
-    case 5:    // ERROR_ACCESS_DENIED
+    case kErrorAccessDenied:
       return SystemErrorKind::PermissionDenied;
-    case 80:   // ERROR_FILE_EXISTS
-    case 183:  // ERROR_ALREADY_EXISTS
+    case kErrorFileExists:
+    case kErrorAlreadyExists:
       return SystemErrorKind::AlreadyExists;
-    case 8:    // ERROR_NOT_ENOUGH_MEMORY
-    case 14:   // ERROR_OUTOFMEMORY
+    case kErrorNotEnoughMemory:
+    case kErrorOutOfMemory:
       return SystemErrorKind::OutOfMemory;
-    case 109:    // ERROR_BROKEN_PIPE
-    case 232:    // ERROR_NO_DATA
-    case 10058:  // WSAESHUTDOWN
+    case kErrorBrokenPipe:
+    case kErrorNoData:
+    case kWsaEShutdown:
       return SystemErrorKind::BrokenPipe;
     default:
       return SystemErrorKind::Other;
   }
 }
+
+namespace rules {
 
 std::optional<std::string> decodeSystemMessage(std::u16string_view units) {
   if (hasUnpairedSurrogate(units)) return std::nullopt;
@@ -86,5 +104,7 @@ std::string formatMessageFailedText(std::int32_t lookupCode, std::uint32_t lastE
 std::string formatMessageInvalidText(std::int32_t lookupCode) {
   return "OS Error " + std::to_string(lookupCode) + " (FormatMessageW() returned invalid UTF-16)";
 }
+
+}  // namespace rules
 
 }  // namespace tollvane

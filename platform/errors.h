@@ -86,22 +86,27 @@ inline bool operator==(const SystemError::Wrapped& a, const SystemError::Wrapped
 template <class T>
 using Result = std::expected<T, SystemError>;
 
-// An OS error with the calling thread's last-error value. Call it right after the failing
-// Windows call, before anything else can change that value. Windows only.
-SystemError lastOsError();
-
 // The display text of any error: for an OS error the system's text, then " (os error N)".
 // Never fails.
 std::string errorText(const SystemError& error);
 
 // The system's message text for a Windows error code, or a fallback text. Never fails.
-// Implemented per platform: on Windows through FormatMessageW.
+// On Windows through FormatMessageW; the host build, which has no message table, gives the
+// fallback text.
 std::string osErrorText(std::int32_t code);
 
 // The kind of a Windows error code; 109, 232 and 10058 are BrokenPipe.
 SystemErrorKind osErrorKind(std::int32_t code);
 
-// Pieces of the system message lookup that need no system call.
+#ifdef _WIN32
+// An OS error with the calling thread's last-error value. Call it right after the failing
+// Windows call, before anything else can change that value.
+SystemError lastOsError();
+#endif
+
+// The pieces of the system message lookup that need no system call, apart so that the host
+// tests reach them.
+namespace rules {
 
 // Strict UTF-16 decoding of a system text, trimmed at its end of TAB, LF, FF, CR and SPACE.
 // Gives nothing when the units hold an unpaired surrogate.
@@ -112,5 +117,7 @@ std::string formatMessageFailedText(std::int32_t lookupCode, std::uint32_t lastE
 
 // "OS Error <code> (FormatMessageW() returned invalid UTF-16)"
 std::string formatMessageInvalidText(std::int32_t lookupCode);
+
+}  // namespace rules
 
 }  // namespace tollvane

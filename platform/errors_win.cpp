@@ -1,6 +1,8 @@
+#include "platform/errors.h"
+
 #include <windows.h>
 
-#include "platform/errors.h"
+#include "platform/wide.h"
 
 namespace tollvane {
 
@@ -23,13 +25,13 @@ std::string osErrorText(std::int32_t code) {
   DWORD written = FormatMessageW(flags, source, lookupCode, 0, buffer, 2048, nullptr);
   auto signedLookup = static_cast<std::int32_t>(lookupCode);
   if (written == 0) {
-    return formatMessageFailedText(signedLookup, GetLastError());
+    return rules::formatMessageFailedText(signedLookup, GetLastError());
   }
   // FormatMessageW never reports more than the buffer holds; the bound keeps that a fact here.
   std::size_t length = written < 2048 ? written : 2048;
-  auto text = decodeSystemMessage(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length));
+  auto text = rules::decodeSystemMessage(std::u16string_view(utf16Units(buffer), length));
   if (!text) {
-    return formatMessageInvalidText(signedLookup);
+    return rules::formatMessageInvalidText(signedLookup);
   }
   return std::move(*text);
 }

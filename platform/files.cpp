@@ -1,16 +1,8 @@
 #include "platform/files.h"
 
+#include "platform/win32_constants.h"
+
 namespace tollvane {
-
-namespace {
-
-constexpr std::uint32_t kBackupSemantics = 0x02000000;
-constexpr std::uint32_t kOpenReparsePoint = 0x00200000;
-constexpr std::uint32_t kAttributeDirectory = 0x10;
-constexpr std::uint32_t kAttributeReparsePoint = 0x400;
-constexpr std::uint32_t kNameSurrogateBit = 0x20000000;
-
-}  // namespace
 
 const ErrorMessage kInvalidUtf8Stream{SystemErrorKind::InvalidData,
                                       "stream did not contain valid UTF-8"};
@@ -25,13 +17,13 @@ FileOpenOptions attributeOnlyOpen() {
   FileOpenOptions options;
   options.accessOverride = 0;
   // Folders open only with backup semantics.
-  options.customFlags = kBackupSemantics;
+  options.customFlags = win32::kFileFlagBackupSemantics;
   return options;
 }
 
 FileOpenOptions attributeOnlyOpenNotFollowingLinks() {
   FileOpenOptions options = attributeOnlyOpen();
-  options.customFlags |= kOpenReparsePoint;
+  options.customFlags |= win32::kFileFlagOpenReparsePoint;
   return options;
 }
 
@@ -51,11 +43,13 @@ FileOpenOptions nullDeviceOpen(bool forInput) {
   return options;
 }
 
+bool isNameSurrogate(const FileMetadata& metadata) {
+  return (metadata.attributes & win32::kFileAttributeReparsePoint) &&
+         (metadata.reparseTag & win32::kReparseTagNameSurrogateBit);
+}
+
 bool isRegularFile(const FileMetadata& metadata) {
-  if (metadata.attributes & kAttributeDirectory) return false;
-  bool nameSurrogate = (metadata.attributes & kAttributeReparsePoint) &&
-                       (metadata.reparseTag & kNameSurrogateBit);
-  return !nameSurrogate;
+  return !(metadata.attributes & win32::kFileAttributeDirectory) && !isNameSurrogate(metadata);
 }
 
 }  // namespace tollvane

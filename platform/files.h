@@ -9,11 +9,9 @@
 #include "platform/errors.h"
 #include "platform/handle.h"
 #include "platform/paths.h"
+#include "platform/win32_constants.h"
 
 namespace tollvane {
-
-// An owned Windows file handle, closed exactly once by its owner.
-using FileHandle = OwnedHandle;
 
 // "stream did not contain valid UTF-8"
 extern const ErrorMessage kInvalidUtf8Stream;
@@ -23,7 +21,7 @@ struct FileOpenOptions {
   std::optional<std::uint32_t> accessOverride;
   std::uint32_t customFlags = 0;
   std::uint32_t attributes = 0;
-  std::uint32_t shareMode = 7;  // read, write and delete
+  std::uint32_t shareMode = win32::kFileShareAll;
   std::uint32_t securityQosFlags = 0;
   bool read = false;
   bool write = false;
@@ -56,10 +54,13 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// A reparse point whose tag marks a link to another name (a symbolic link or a junction).
+bool isNameSurrogate(const FileMetadata& metadata);
+
 // Not a directory, and not a name-surrogate reparse point (such as a link to a folder).
 bool isRegularFile(const FileMetadata& metadata);
 
-// Windows only from here on.
+#ifdef _WIN32
 
 // The full path of the running executable.
 Result<WinPath> currentExePath();
@@ -78,5 +79,7 @@ Result<FileIdentity> fileIdentity(const FileHandle& file);
 // Metadata of an open file: its attributes and size, and its reparse tag when it is a reparse
 // point.
 Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file);
+
+#endif
 
 }  // namespace tollvane

@@ -1,35 +1,78 @@
-// One owner for one Windows kernel handle.
+// One owner for every kind of Windows resource: each kind is a traits type that names its value,
+// the value that means "nothing owned", and the one call that releases it.
 #pragma once
 
 #include <utility>
 
 namespace tollvane {
 
-// Owns a Windows handle (never NULL or INVALID_HANDLE_VALUE while owned) and closes it with
-// CloseHandle exactly once: when released, reset or destroyed.
-class OwnedHandle {
+// Owns one resource and releases it with Traits::close exactly once: when reset, assigned over
+// or destroyed. Traits has `using Value`, `static Value invalid() noexcept` and
+// `static void close(Value) noexcept`.
+template <class Traits>
+class UniqueResource {
  public:
-  OwnedHandle() noexcept = default;
-  explicit OwnedHandle(void* handle) noexcept : handle_(handle) {}
-  OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
+  using Value = typename Traits::Value;
+
+  UniqueResource() noexcept = default;
+  explicit UniqueResource(Value value) noexcept : value_(value) {}
+  UniqueResource(UniqueResource&& other) noexcept : value_(other.release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
+    if (this != &other) reset(other.release());
     return *this;
   }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() { reset(); }
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+  ~UniqueResource() { reset(); }
 
-  void* get() const noexcept { return handle_; }
-  explicit operator bool() const noexcept { return handle_ != nullptr; }
-  void* release() noexcept { return std::exchange(handle_, nullptr); }
-  void reset() noexcept;  // closes the handle, if any
+  Value get() const noexcept { return value_; }
+  explicit operator bool() const noexcept { return value_ != Traits::invalid(); }
+
+  // Gives up ownership without releasing.
+  Value release() noexcept { return std::exchange(value_, Traits::invalid()); }
+
+  // Releases what is owned, if anything, and takes `value` instead.
+  void reset(Value value = Traits::invalid()) noexcept {
+    Value old = std::exchange(value_, value);
+    if (old != Traits::invalid()) Traits::close(old);
+  }
 
  private:
-  void* handle_ = nullptr;
+  Value value_ = Traits::invalid();
 };
+
+#ifdef _WIN32
+
+// Kernel handles that are NULL when absent (processes, threads, events): CloseHandle.
+struct KernelHandleTraits {
+  using Value = void*;
+  static Value invalid() noexcept { return nullptr; }
+  static void close(Value handle) noexcept;
+};
+
+// Open files and devices. The same call releases them; a type of its own keeps a process handle
+// from being passed where a file is expected.
+struct FileHandleTraits : KernelHandleTraits {};
+
+// FindFirstFileExW searches, INVALID_HANDLE_VALUE when absent: FindClose.
+struct FindHandleTraits {
+  using Value = void*;
+  static Value invalid() noexcept { return reinterpret_cast<Value>(-1); }
+  static void close(Value handle) noexcept;
+};
+
+// The block of GetEnvironmentStringsW: FreeEnvironmentStringsW.
+struct EnvironmentStringsTraits {
+  using Value = char16_t*;
+  static Value invalid() noexcept { return nullptr; }
+  static void close(Value block) noexcept;
+};
+
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using FileHandle = UniqueResource<FileHandleTraits>;
+using UniqueFindHandle = UniqueResource<FindHandleTraits>;
+using UniqueEnvironmentStrings = UniqueResource<EnvironmentStringsTraits>;
+
+#endif
 
 }  // namespace tollvane

@@ -1,13 +1,18 @@
+// The release calls of the owned resource kinds: the only place that calls them.
 #include "platform/handle.h"
 
 #include <windows.h>
 
+#include "platform/wide.h"
+
 namespace tollvane {
 
-void OwnedHandle::reset() noexcept {
-  if (void* handle = std::exchange(handle_, nullptr)) {
-    CloseHandle(handle);
-  }
+void KernelHandleTraits::close(Value handle) noexcept { CloseHandle(handle); }
+
+void FindHandleTraits::close(Value handle) noexcept { FindClose(handle); }
+
+void EnvironmentStringsTraits::close(Value block) noexcept {
+  FreeEnvironmentStringsW(wideChars(block));
 }
 
 }  // namespace tollvane

@@ -6,8 +6,6 @@
 namespace tollvane {
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -73,8 +71,6 @@ bool hasRootSeparator(std::string_view path, const std::optional<PathPrefix>& pr
 bool hasRoot(std::string_view path, const std::optional<PathPrefix>& prefix) {
   return hasRootSeparator(path, prefix) || (prefix && prefix->kind != PathPrefixKind::Drive);
 }
-
-bool isExtended(const std::optional<PathPrefix>& prefix) { return prefix && prefix->isExtended(); }
 
 // Whether `c` separates body components of a path with (or without) an extended prefix.
 bool separates(char c, bool extended) { return extended ? c == '\\' : isSeparator(c); }
@@ -190,7 +186,7 @@ PathComponents::PathComponents(std::string_view path) : path_(path), prefix_(par
     head_[headCount_++] = {PathComponentKind::Current, path.substr(at, 1)};
     ++at;
   }
-  extended_ = isExtended(prefix_);
+  extended_ = prefix_ && isExtended(prefix_->kind);
   headBack_ = headCount_;
   front_ = at;
   back_ = path.size();
@@ -243,7 +239,7 @@ void appendPath(WinPath& base, std::string_view piece) {
     base.append(piece);
     return;
   }
-  if (isExtended(basePrefix) && !piece.empty()) {
+  if (basePrefix && isExtended(basePrefix->kind) && !piece.empty()) {
     base = WinPath(rebuildExtended(base.view(), piece));
     return;
   }
@@ -268,7 +264,7 @@ std::optional<std::string_view> parentPath(std::string_view path) {
     return std::nullopt;
   // Everything before `last` that belongs to the prefix, the root or a leading "." stays.
   auto prefix = parsePrefix(path);
-  bool extended = isExtended(prefix);
+  bool extended = prefix && isExtended(prefix->kind);
   std::size_t floor = prefixLength(prefix);
   if (hasRootSeparator(path, prefix)) {
     ++floor;

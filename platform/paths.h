@@ -9,6 +9,13 @@
 
 namespace tollvane {
 
+// `\` and `/` both separate components (only `\` does after an extended prefix). Works on bytes
+// of WTF-8 text and on UTF-16 units alike.
+template <class Unit>
+constexpr bool isSeparator(Unit unit) noexcept {
+  return unit == Unit('\\') || unit == Unit('/');
+}
+
 // An owned Windows path in WTF-8. Appending keeps the WTF-8 rule: an unpaired high surrogate at
 // the end joined with an unpaired low surrogate at the start of the appended text becomes the
 // four-byte form of the code point they make together.
@@ -45,17 +52,18 @@ enum class PathPrefixKind {
   Drive,          // C:
 };
 
+// The three kinds that begin \\?\, under which Windows does no normalising of its own.
+constexpr bool isExtended(PathPrefixKind kind) noexcept {
+  return kind == PathPrefixKind::ExtendedName || kind == PathPrefixKind::ExtendedUnc ||
+         kind == PathPrefixKind::ExtendedDrive;
+}
+
 struct PathPrefix {
   PathPrefixKind kind;
   std::size_t length;     // bytes of the path that form the prefix text
   std::string_view name;  // ExtendedName, Device; server for ExtendedUnc and UncShare
   std::string_view share; // ExtendedUnc, UncShare
   char driveLetter = 0;   // ExtendedDrive, Drive; upper case
-
-  bool isExtended() const noexcept {
-    return kind == PathPrefixKind::ExtendedName || kind == PathPrefixKind::ExtendedUnc ||
-           kind == PathPrefixKind::ExtendedDrive;
-  }
 };
 
 std::optional<PathPrefix> parsePrefix(std::string_view path);

@@ -1,5 +1,7 @@
 #include "platform/wide.h"
 
+#include "platform/paths.h"
+
 namespace tollvane {
 
 const ErrorMessage kNulInWideString{SystemErrorKind::InvalidInput,
@@ -50,8 +52,6 @@ void appendCodePoint(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-constexpr bool isSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
 
 }  // namespace
 
@@ -130,6 +130,8 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
+namespace rules {
+
 bool keepsPathUnchanged(std::u16string_view units) {
   if (units.size() >= 4 && units[0] == u'\\' && (units[1] == u'\\' || units[1] == u'?') &&
       units[2] == u'?' && units[3] == u'\\') {
@@ -159,5 +161,7 @@ std::u16string extendedPathForm(std::u16string_view full, bool preferExtended) {
   }
   return std::u16string(full);
 }
+
+}  // namespace rules
 
 }  // namespace tollvane

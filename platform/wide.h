@@ -29,7 +29,7 @@ class WideString {
   char16_t* mutableData() noexcept { return units_.data(); }
 
 #ifdef _WIN32
-  const wchar_t* c_str() const noexcept { return reinterpret_cast<const wchar_t*>(units_.c_str()); }
+  const wchar_t* c_str() const noexcept;
 #endif
 
   std::u16string release() && noexcept { return std::move(units_); }
@@ -52,7 +52,8 @@ std::string fromWide(std::u16string_view units);
 // nothing above U+10FFFF, no sequence cut off at the end.
 bool isValidUtf8(std::string_view bytes);
 
-// The decisions of longPathForm that need no system call.
+// The decisions of longPathForm that need no system call, apart so that the host tests reach them.
+namespace rules {
 
 // Whether longPathForm hands the path back untouched, without asking GetFullPathNameW: an
 // extended or NT-namespace path of any length, the empty path, and short drive or double-separator
@@ -63,7 +64,17 @@ bool keepsPathUnchanged(std::u16string_view units);
 // the full path has 247 units or more; otherwise the full path itself. No terminator either side.
 std::u16string extendedPathForm(std::u16string_view fullPath, bool preferExtended);
 
-// Windows only from here on.
+}  // namespace rules
+
+#ifdef _WIN32
+
+// The one place where the launcher's UTF-16 units and the SDK's wchar_t meet (both 16 bits on
+// Windows).
+inline const wchar_t* wideChars(const char16_t* units) noexcept { return reinterpret_cast<const wchar_t*>(units); }
+inline wchar_t* wideChars(char16_t* units) noexcept { return reinterpret_cast<wchar_t*>(units); }
+inline const char16_t* utf16Units(const wchar_t* chars) noexcept { return reinterpret_cast<const char16_t*>(chars); }
+inline char16_t* utf16Units(wchar_t* chars) noexcept { return reinterpret_cast<char16_t*>(chars); }
+inline const wchar_t* WideString::c_str() const noexcept { return wideChars(data()); }
 
 // One Windows function that writes a string into `buffer` of `size` units and returns a count,
 // as GetModuleFileNameW, GetFullPathNameW and GetSystemDirectoryW do.
@@ -82,11 +93,30 @@ Result<std::u16string> fillWideBuffer(Call&& call) {
       &call);
 }
 
+// The Windows calls that write a string into a caller's buffer, each through fillWideBuffer, each
+// giving the units without terminator or the call's OS error.
+
+// GetModuleFileNameW of the running executable.
+Result<std::u16string> moduleFileName();
+// GetFullPathNameW of a NUL-terminated path.
+Result<std::u16string> fullPathName(const char16_t* path);
+// Whether GetFullPathNameW gives the NUL-terminated text (m units with the terminator) back
+// exactly, asked with a buffer of exactly m units. A failed call is a failed test, not an error.
+bool isOwnFullPath(const char16_t* text, std::size_t unitsWithTerminator);
+// GetSystemDirectoryW.
+Result<std::u16string> systemDirectory();
+// GetWindowsDirectoryW.
+Result<std::u16string> windowsDirectory();
+// GetEnvironmentVariableW of a NUL-terminated name; an unset variable is an OS error (203).
+Result<std::u16string> environmentVariable(const char16_t* name);
+
 // The long-path form: leaves short absolute paths and extended paths alone, otherwise makes the
 // path full with GetFullPathNameW and, when preferred or needed, gives it an extended prefix.
 Result<WideString> longPathForm(WideString path, bool preferExtended);
 
 // The form in which every path reaches CreateFileW and FindFirstFileExW.
 Result<WideString> fileApiPath(std::string_view path);
+
+#endif
 
 }  // namespace tollvane

@@ -50,13 +50,49 @@ Result<std::u16string> fillWideBuffer(WideBufferCallback call, void* context) {
   }
 }
 
-Result<WideString> longPathForm(WideString path, bool preferExtended) {
-  if (keepsPathUnchanged(path.units())) return path;
-  auto full = fillWideBuffer([&](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-    return GetFullPathNameW(path.c_str(), size, reinterpret_cast<wchar_t*>(buffer), nullptr);
+Result<std::u16string> moduleFileName() {
+  return fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+    return GetModuleFileNameW(nullptr, wideChars(buffer), size);
   });
+}
+
+Result<std::u16string> fullPathName(const char16_t* path) {
+  return fillWideBuffer([path](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+    return GetFullPathNameW(wideChars(path), size, wideChars(buffer), nullptr);
+  });
+}
+
+bool isOwnFullPath(const char16_t* text, std::size_t unitsWithTerminator) {
+  const auto size = static_cast<DWORD>(unitsWithTerminator);
+  std::u16string buffer(unitsWithTerminator, u'\0');
+  DWORD length = GetFullPathNameW(wideChars(text), size, wideChars(buffer.data()), nullptr);
+  return length != 0 && length == size - 1 &&
+         std::u16string_view(buffer.data(), unitsWithTerminator) == std::u16string_view(text, unitsWithTerminator);
+}
+
+Result<std::u16string> systemDirectory() {
+  return fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+    return GetSystemDirectoryW(wideChars(buffer), size);
+  });
+}
+
+Result<std::u16string> windowsDirectory() {
+  return fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+    return GetWindowsDirectoryW(wideChars(buffer), size);
+  });
+}
+
+Result<std::u16string> environmentVariable(const char16_t* name) {
+  return fillWideBuffer([name](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
+    return GetEnvironmentVariableW(wideChars(name), wideChars(buffer), size);
+  });
+}
+
+Result<WideString> longPathForm(WideString path, bool preferExtended) {
+  if (rules::keepsPathUnchanged(path.units())) return path;
+  auto full = fullPathName(path.data());
   if (!full) return std::unexpected(full.error());
-  return WideString(extendedPathForm(*full, preferExtended));
+  return WideString(rules::extendedPathForm(*full, preferExtended));
 }
 
 Result<WideString> fileApiPath(std::string_view path) {

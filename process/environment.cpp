@@ -1,8 +1,12 @@
+#include "process/environment.h"
+
 #include <algorithm>
 
-#include "process/environment_map.h"
+#include "platform/wide.h"
+#include "process/command_line.h"
 
 namespace tollvane {
+namespace rules {
 namespace {
 
 // The first entry not less than the name, by the given order.
@@ -64,6 +68,8 @@ void insertEnvironmentBlock(std::vector<EnvironmentEntry>& entries, const char16
     }
   }
 }
+
+}  // namespace rules
 
 Result<std::u16string> buildEnvironmentBlock(const std::vector<EnvironmentEntry>& entries) {
   std::u16string block;

@@ -3,13 +3,17 @@
 #include <string>
 
 #include "platform/fatal.h"
-#include "process/environment_map.h"
+#include "platform/handle.h"
+#include "platform/wide.h"
+#include "process/environment.h"
 
 namespace tollvane {
 
+using rules::NameOrder;
+
 NameOrder compareEnvironmentNames(std::u16string_view left, std::u16string_view right) {
-  int result = CompareStringOrdinal(reinterpret_cast<LPCWCH>(left.data()), static_cast<int>(left.size()),
-                                    reinterpret_cast<LPCWCH>(right.data()), static_cast<int>(right.size()), TRUE);
+  int result = CompareStringOrdinal(wideChars(left.data()), static_cast<int>(left.size()), wideChars(right.data()),
+                                    static_cast<int>(right.size()), TRUE);
   switch (result) {
     case CSTR_LESS_THAN: return NameOrder::Less;
     case CSTR_EQUAL: return NameOrder::Equal;
@@ -21,18 +25,17 @@ NameOrder compareEnvironmentNames(std::u16string_view left, std::u16string_view 
 }
 
 void setEnvironmentOverride(EnvironmentOverrides& overrides, std::string_view name, std::string_view value) {
-  setEnvironmentOverride(overrides, name, value, compareEnvironmentNames);
+  rules::setEnvironmentOverride(overrides, name, value, compareEnvironmentNames);
 }
 
 std::vector<EnvironmentEntry> inheritedEnvironment() {
-  LPWCH block = GetEnvironmentStringsW();
-  if (block == nullptr) {
+  UniqueEnvironmentStrings block(utf16Units(GetEnvironmentStringsW()));
+  if (!block) {
     SystemError error = lastOsError();
     endWithInternalError("failure getting env string from OS: " + errorText(error));
   }
   std::vector<EnvironmentEntry> entries;
-  insertEnvironmentBlock(entries, reinterpret_cast<const char16_t*>(block), compareEnvironmentNames);
-  FreeEnvironmentStringsW(block);
+  rules::insertEnvironmentBlock(entries, block.get(), compareEnvironmentNames);
   return entries;
 }
 

@@ -5,40 +5,25 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/wide.h"
-#include "process/full_path.h"
-#include "process/process.h"
-#include "process/program_path_rules.h"
+#include "platform/win32_constants.h"
+#include "process/command_line.h"
+#include "process/program_path.h"
 
 namespace tollvane {
 namespace {
 
-Result<std::u16string> systemDirectoryUnits() {
-  return fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-    return GetSystemDirectoryW(reinterpret_cast<LPWSTR>(buffer), size);
-  });
+using namespace rules;
+
+std::optional<std::string> asText(Result<std::u16string> units) {
+  if (!units) return std::nullopt;
+  return fromWide(*units);
 }
 
-std::optional<std::string> systemDirectory() {
-  Result<std::u16string> directory = systemDirectoryUnits();
-  if (!directory) return std::nullopt;
-  return fromWide(*directory);
-}
+std::optional<std::string> systemFolder() { return asText(systemDirectory()); }
 
-std::optional<std::string> windowsDirectory() {
-  Result<std::u16string> directory = fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-    return GetWindowsDirectoryW(reinterpret_cast<LPWSTR>(buffer), size);
-  });
-  if (!directory) return std::nullopt;
-  return fromWide(*directory);
-}
+std::optional<std::string> windowsFolder() { return asText(windowsDirectory()); }
 
-std::optional<std::string> launcherSearchPath() {
-  Result<std::u16string> value = fillWideBuffer([](char16_t* buffer, std::uint32_t size) -> std::uint32_t {
-    return GetEnvironmentVariableW(L"PATH", reinterpret_cast<LPWSTR>(buffer), size);
-  });
-  if (!value) return std::nullopt;
-  return fromWide(*value);
-}
+std::optional<std::string> launcherSearchPath() { return asText(environmentVariable(u"PATH")); }
 
 std::optional<std::string> launcherFolder() {
   Result<WinPath> exe = currentExePath();
@@ -66,7 +51,7 @@ std::optional<WideString> searchBareName(std::string_view name, const std::optio
   if (childPath) {
     if (std::optional<WideString> found = findInSearchPath(*childPath, name)) return found;
   }
-  for (auto directory : {launcherFolder, systemDirectory, windowsDirectory}) {
+  for (auto directory : {launcherFolder, systemFolder, windowsFolder}) {
     std::optional<std::string> folder = directory();
     if (!folder) continue;
     if (std::optional<WideString> found = findInDirectory(*folder, name)) return found;
@@ -75,7 +60,37 @@ std::optional<WideString> searchBareName(std::string_view name, const std::optio
   return std::nullopt;
 }
 
+// The user-path form drops an extended prefix where the path reads the same without it, because
+// the child sees its application name and many programs cannot handle \\?\ paths; a prefix is
+// added only where the path is too long to work without one.
+
+// `candidate` is NUL-terminated; its own full path gives it back unchanged, or the original stays.
+Result<WideString> withoutPrefixIfSame(WideString original, std::u16string candidate) {
+  Result<std::u16string> full = fullPathName(candidate.c_str());
+  if (!full) return std::unexpected(std::move(full.error()));
+  if (*full == candidate) return WideString(std::move(candidate));
+  return original;
+}
+
 }  // namespace
+
+Result<WideString> toUserPath(std::string_view path) {
+  Result<WideString> wide = toWide(path);
+  if (!wide) return wide;
+  if (wide->sizeWithTerminator() > win32::kMaxPath) return wide;
+
+  std::u16string_view units = wide->units();
+  if (units.size() >= 7 && units.starts_with(u"\\\\?\\") && units[5] == u':' && units[6] == u'\\') {
+    std::u16string rest(units.substr(4));
+    return withoutPrefixIfSame(std::move(*wide), std::move(rest));
+  }
+  if (units.starts_with(u"\\\\?\\UNC\\")) {
+    std::u16string unc = u"\\\\";
+    unc += units.substr(8);
+    return withoutPrefixIfSame(std::move(*wide), std::move(unc));
+  }
+  return longPathForm(std::move(*wide), false);
+}
 
 std::optional<WideString> programExists(std::string_view path) {
   Result<WideString> userPath = toUserPath(path);
@@ -106,16 +121,37 @@ Result<WideString> resolveProgramPath(std::string_view program, const std::optio
 Result<bool> isBatchScript(const WideString& applicationName) {
   std::u16string_view units = applicationName.units();
   if (units.starts_with(u"\\\\?\\") || units.starts_with(u"\\??\\")) return hasBatchExtension(units);
-  Result<std::u16string> full = fullPathOf(applicationName.data());
+  Result<std::u16string> full = fullPathName(applicationName.data());
   if (!full) return std::unexpected(std::move(full.error()));
   return hasBatchExtension(*full);
 }
 
 Result<WideString> commandInterpreterPath() {
-  Result<std::u16string> directory = systemDirectoryUnits();
+  Result<std::u16string> directory = systemDirectory();
   if (!directory) return std::unexpected(std::move(directory.error()));
   *directory += u"\\cmd.exe";
   return WideString(std::move(*directory));
+}
+
+Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const std::string> arguments,
+                                       const std::optional<std::string>& childPath) {
+  Result<WideString> applicationName = resolveProgramPath(program, childPath);
+  if (!applicationName) return std::unexpected(std::move(applicationName.error()));
+  Result<bool> batch = isBatchScript(*applicationName);
+  if (!batch) return std::unexpected(std::move(batch.error()));
+
+  if (*batch) {
+    // CreateProcessW would run a script through cmd.exe with the command line as written, where
+    // cmd.exe's own syntax applies; so cmd.exe is started here, with every argument quoted for it.
+    Result<WideString> interpreter = commandInterpreterPath();
+    if (!interpreter) return std::unexpected(std::move(interpreter.error()));
+    Result<std::u16string> commandLine = buildBatchCommandLine(applicationName->units(), arguments);
+    if (!commandLine) return std::unexpected(std::move(commandLine.error()));
+    return PreparedCommand{std::move(*interpreter), std::move(*commandLine)};
+  }
+  Result<std::u16string> commandLine = buildCommandLine(program, arguments);
+  if (!commandLine) return std::unexpected(std::move(commandLine.error()));
+  return PreparedCommand{std::move(*applicationName), std::move(*commandLine)};
 }
 
 }  // namespace tollvane

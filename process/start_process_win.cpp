@@ -2,10 +2,11 @@
 
 #include <array>
 
-#include "process/environment_map.h"
-#include "process/process.h"
-#include "process/std_handles.h"
-#include "process/working_directory.h"
+#include "platform/files.h"
+#include "platform/wide.h"
+#include "platform/win32_constants.h"
+#include "process/program_path.h"
+#include "process/start_process.h"
 
 namespace tollvane {
 namespace {
@@ -18,7 +19,7 @@ std::optional<std::vector<EnvironmentEntry>> childEnvironment(const EnvironmentO
   if (overrides.entries.empty()) return std::nullopt;
   std::vector<EnvironmentEntry> environment = inheritedEnvironment();
   for (const EnvironmentEntry& entry : overrides.entries) {
-    insertEnvironmentEntry(environment, entry, compareEnvironmentNames);
+    rules::insertEnvironmentEntry(environment, entry, compareEnvironmentNames);
   }
   return environment;
 }
@@ -26,12 +27,27 @@ std::optional<std::vector<EnvironmentEntry>> childEnvironment(const EnvironmentO
 std::optional<std::string> childSearchPath(const EnvironmentOverrides& overrides,
                                            const std::optional<std::vector<EnvironmentEntry>>& environment) {
   if (!overrides.pathOverridden || !environment) return std::nullopt;
-  const EnvironmentEntry* path = findEnvironmentEntry(*environment, u"PATH", compareEnvironmentNames);
+  const EnvironmentEntry* path = rules::findEnvironmentEntry(*environment, u"PATH", compareEnvironmentNames);
   if (path == nullptr) return std::nullopt;
   return path->value;
 }
 
 }  // namespace
+
+Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view directory) {
+  return rules::workingDirectoryArgument(directory, isOwnFullPath);
+}
+
+Result<FileHandle> childStdHandle(const StreamTarget& target, bool forInput) {
+  if (target.file == nullptr) return openFile("\\\\.\\NUL", nullDeviceOpen(forInput));
+  // A duplicate keeps the caller's handle non-inheritable, so no other child can get it.
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), target.file->get(), GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return std::unexpected(lastOsError());
+  }
+  return FileHandle(copy);
+}
 
 Result<StartedProcess> startProcess(const StartRequest& request) {
   std::optional<std::vector<EnvironmentEntry>> environment = childEnvironment(request.environmentOverrides);
@@ -41,7 +57,7 @@ Result<StartedProcess> startProcess(const StartRequest& request) {
   if (!command) return std::unexpected(std::move(command.error()));
   command->commandLine += u'\0';
 
-  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | request.creationFlags;
+  const DWORD flags = win32::kCreateUnicodeEnvironment | request.creationFlags;
 
   std::optional<std::u16string> block;
   if (environment) {
@@ -54,11 +70,11 @@ Result<StartedProcess> startProcess(const StartRequest& request) {
   if (!directory) return std::unexpected(std::move(directory.error()));
 
   // Closed on every path out of here; the game holds its own inherited copies.
-  std::array<OwnedHandle, 3> handles;
+  std::array<FileHandle, 3> handles;
   const std::array<const StreamTarget*, 3> targets{&request.standardInput, &request.standardOutput,
                                                    &request.standardError};
   for (std::size_t i = 0; i < handles.size(); ++i) {
-    Result<OwnedHandle> handle = childStdHandle(*targets[i], i == 0);
+    Result<FileHandle> handle = childStdHandle(*targets[i], i == 0);
     if (!handle) return std::unexpected(std::move(handle.error()));
     handles[i] = std::move(*handle);
   }
@@ -71,12 +87,12 @@ Result<StartedProcess> startProcess(const StartRequest& request) {
   startup.hStdError = handles[2].get();
 
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(command->applicationName.c_str(), reinterpret_cast<LPWSTR>(command->commandLine.data()),
-                      nullptr, nullptr, TRUE, flags, block ? block->data() : nullptr,
-                      reinterpret_cast<LPCWSTR>(directory->data()), &startup, &information)) {
+  if (!CreateProcessW(command->applicationName.c_str(), wideChars(command->commandLine.data()), nullptr, nullptr,
+                      TRUE, flags, block ? block->data() : nullptr, wideChars(directory->data()), &startup,
+                      &information)) {
     return std::unexpected(lastOsError());
   }
-  return StartedProcess{OwnedHandle(information.hProcess), OwnedHandle(information.hThread)};
+  return StartedProcess{UniqueHandle(information.hProcess), UniqueHandle(information.hThread)};
 }
 
 }  // namespace tollvane

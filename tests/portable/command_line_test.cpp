@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "process/process.h"
-#include "process/program_path_rules.h"
+#include "process/command_line.h"
+#include "process/program_path.h"
 
 namespace tollvane {
 namespace {
+
+using namespace rules;
 
 std::string narrow(std::u16string_view units) { return fromWide(units); }
 

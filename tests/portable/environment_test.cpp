@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "process/environment_map.h"
-#include "process/working_directory.h"
+#include "platform/wide.h"
+#include "process/command_line.h"
+#include "process/environment.h"
+#include "process/start_process.h"
 
 namespace tollvane {
 namespace {
+
+using namespace rules;
 
 // Ordinal compare with ASCII letters folded to upper case, as CompareStringOrdinal with
 // bIgnoreCase does for the names these tests use.

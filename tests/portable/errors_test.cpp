@@ -5,6 +5,8 @@
 namespace tollvane {
 namespace {
 
+using namespace rules;
+
 constexpr ErrorMessage kProgramNotFound{SystemErrorKind::NotFound, "program not found"};
 
 TEST(ErrorText, EachFormShowsItsOwnTextAndNothingElse) {
@@ -81,6 +83,14 @@ TEST(FallbackTexts, NameTheLookupCodeAndWhatWentWrong) {
   EXPECT_EQ(formatMessageFailedText(-1073741772, 317),
             "OS Error -1073741772 (FormatMessageW() returned error 317)");
   EXPECT_EQ(formatMessageInvalidText(12345), "OS Error 12345 (FormatMessageW() returned invalid UTF-16)");
+}
+
+TEST(SystemErrorKind, DescriptionsOfTheKindsTheLauncherCreates) {
+  EXPECT_EQ(kindDescription(SystemErrorKind::NotFound), "entity not found");
+  EXPECT_EQ(kindDescription(SystemErrorKind::InvalidInput), "invalid input parameter");
+  EXPECT_EQ(kindDescription(SystemErrorKind::InvalidData), "invalid data");
+  EXPECT_EQ(kindDescription(SystemErrorKind::OutOfMemory), "out of memory");
+  EXPECT_EQ(kindDescription(SystemErrorKind::BrokenPipe), "broken pipe");
 }
 
 }  // namespace

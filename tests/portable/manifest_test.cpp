@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher.h"
+#include "launcher/manifest.h"
 
 namespace tollvane {
 namespace {

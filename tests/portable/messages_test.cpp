@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/launcher.h"
+#include "launcher/messages.h"
 
 namespace tollvane {
 namespace {

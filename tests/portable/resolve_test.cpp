@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher.h"
+#include "launcher/resolve.h"
 
 namespace tollvane {
 namespace {

@@ -5,6 +5,8 @@
 namespace tollvane {
 namespace {
 
+using namespace rules;
+
 std::u16string units(std::initializer_list<char16_t> list) { return std::u16string(list); }
 
 TEST(ToWide, MapsCodePointsToUnits) {

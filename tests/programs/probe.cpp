@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/handle.h"
+
 namespace {
 
 // Printable ASCII stays as is (backslash doubled); every other UTF-16 unit becomes \uXXXX, so
@@ -119,15 +121,13 @@ std::string writeMarker(HANDLE output, std::string_view text) {
 }
 
 bool writeWholeFile(const std::wstring& path, std::string_view bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  HANDLE raw = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return false;
+  tollvane::FileHandle file(raw);
   DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+  bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
             written == bytes.size();
-  ok = FlushFileBuffers(file) && ok;
-  CloseHandle(file);
-  return ok;
+  return FlushFileBuffers(file.get()) && ok;
 }
 
 }  // namespace
@@ -151,13 +151,12 @@ int main() {
   for (int i = 0; argv && i < argc; ++i) appendLine(report, "argv", std::wstring_view(argv[i]));
   if (argv) LocalFree(argv);
   appendLine(report, "current_directory", directory);
-  if (wchar_t* block = GetEnvironmentStringsW()) {
-    for (const wchar_t* entry = block; *entry != L'\0';) {
+  if (tollvane::UniqueEnvironmentStrings block{reinterpret_cast<char16_t*>(GetEnvironmentStringsW())}) {
+    for (auto entry = reinterpret_cast<const wchar_t*>(block.get()); *entry != L'\0';) {
       std::wstring_view text(entry);
       appendLine(report, "environment", text);
       entry += text.size() + 1;
     }
-    FreeEnvironmentStringsW(block);
   }
   char flags[16];
   std::snprintf(flags, sizeof flags, "0x%08x", static_cast<unsigned>(startup.dwFlags));

@@ -12,10 +12,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   auto path = tollvane::currentExePath();
   std::string text = path ? path->text() : tollvane::errorText(path.error());
-  HANDLE file = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 3;
+  HANDLE raw = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return 3;
+  tollvane::FileHandle file(raw);
   DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   return path ? 0 : 1;
 }

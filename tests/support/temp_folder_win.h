@@ -1,11 +1,12 @@
 // A fresh folder under the system's temporary folder for one test, removed with its content
-// afterwards. Windows only; for tests that need real files.
+// afterwards; for the Windows tests that need real files.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "platform/handle.h"
 #include "platform/wide.h"
 
 namespace tollvane::testing {
@@ -17,13 +18,13 @@ inline std::wstring toWideChars(std::string_view text) {
 }
 
 inline std::string toText(std::wstring_view units) {
-  return fromWide(std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+  return fromWide(std::u16string_view(utf16Units(units.data()), units.size()));
 }
 
 inline void removeTree(const std::wstring& folder) {
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  UniqueFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (find) {
     do {
       std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -33,8 +34,8 @@ inline void removeTree(const std::wstring& folder) {
       } else {
         DeleteFileW(path.c_str());
       }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
+    find.reset();
   }
   RemoveDirectoryW(folder.c_str());
 }
@@ -59,13 +60,12 @@ class TempFolder {
 
   // Creates (or replaces) a file with the given bytes.
   bool write(std::string_view name, std::string_view bytes) const {
-    HANDLE file = CreateFileW(toWideChars(this->file(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE raw = CreateFileW(toWideChars(this->file(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                             nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return false;
+    FileHandle file(raw);
     DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
 
   bool exists(std::string_view name) const {

@@ -44,11 +44,11 @@ TEST(ArgvRoundTrip, CommandLineToArgvGivesBackEveryGeneratedList) {
     Result<std::u16string> line = buildCommandLine(program, arguments);
     ASSERT_TRUE(line);
     int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(reinterpret_cast<LPCWSTR>(line->c_str()), &argc);
+    LPWSTR* argv = CommandLineToArgvW(wideChars(line->c_str()), &argc);
     ASSERT_NE(argv, nullptr);
     std::vector<std::u16string> parsed;
-    for (int i = 1; i < argc; ++i) parsed.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    std::u16string first(reinterpret_cast<const char16_t*>(argv[0]));
+    for (int i = 1; i < argc; ++i) parsed.emplace_back(utf16Units(argv[i]));
+    std::u16string first(utf16Units(argv[0]));
     LocalFree(argv);
     ASSERT_EQ(fromWide(first), program);
     ASSERT_EQ(parsed, expected) << "command line: " << fromWide(*line);

@@ -38,7 +38,7 @@ Ending runExhaustMemory(const std::string& how) {
     ADD_FAILURE() << "cannot start " << program << ": " << GetLastError();
     return ending;
   }
-  OwnedHandle thread(process.hThread), child(process.hProcess);
+  UniqueHandle thread(process.hThread), child(process.hProcess);
   // A hang guard only: a dialog left waiting would block here.
   EXPECT_EQ(WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0) << how;
   GetExitCodeProcess(child.get(), &ending.exitCode);

@@ -23,11 +23,11 @@ std::int32_t osCodeOf(const SystemError& error) {
 }
 
 // Held open with no sharing at all, as a game or an editor might hold a file.
-OwnedHandle holdWithoutSharing(const std::string& path) {
+FileHandle holdWithoutSharing(const std::string& path) {
   HANDLE file = CreateFileW(toWideChars(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
-  return OwnedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+  return FileHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
 }
 
 std::uint64_t sizeOf(const std::string& path) {
@@ -95,21 +95,22 @@ TEST(ReadTextFile, FailsOnFoldersMissingFilesAndFilesInUse) {
 TEST(ReadTextFile, PipeWhoseWriterLeavesEndsTheDataWithoutError) {
   // A pipe has no size to reserve, arrives in pieces and ends with a broken pipe.
   std::wstring name = L"\\\\.\\pipe\\tollvane-b-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536,
-                                 0, nullptr);
-  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  HANDLE raw = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                nullptr);
+  ASSERT_NE(raw, INVALID_HANDLE_VALUE);
+  FileHandle pipe(raw);
   std::string sent;
   for (int i = 0; i < 3000; ++i) sent += "piece " + std::to_string(i) + " \xE2\x82\xAC\n";
   std::thread writer([&] {
-    ConnectNamedPipe(pipe, nullptr);
+    ConnectNamedPipe(pipe.get(), nullptr);
     for (std::size_t at = 0; at < sent.size(); at += 7000) {
       DWORD written = 0;
-      WriteFile(pipe, sent.data() + at, static_cast<DWORD>(std::min<std::size_t>(7000, sent.size() - at)), &written,
+      WriteFile(pipe.get(), sent.data() + at, static_cast<DWORD>(std::min<std::size_t>(7000, sent.size() - at)), &written,
                 nullptr);
       Sleep(5);
     }
-    FlushFileBuffers(pipe);
-    CloseHandle(pipe);
+    FlushFileBuffers(pipe.get());
+    pipe.reset();
   });
   auto text = readTextFile(testing::toText(name));
   writer.join();
@@ -120,15 +121,15 @@ TEST(ReadTextFile, PipeWhoseWriterLeavesEndsTheDataWithoutError) {
 // A sparse file of 2^62 bytes, which no allocation can hold (Wine grants 2^46 bytes of address space,
 // never 2^62). Only the host's memory file system takes a file that large; the file goes when its
 // handle closes, also when the process is ended.
-OwnedHandle hugeSparseFile(std::wstring& path) {
+FileHandle hugeSparseFile(std::wstring& path) {
   path = L"Z:\\dev\\shm\\tollvane-huge-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return OwnedHandle();
-  OwnedHandle owned(file);
+  if (file == INVALID_HANDLE_VALUE) return FileHandle();
+  FileHandle owned(file);
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = std::int64_t{1} << 62;
-  if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) return OwnedHandle();
+  if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) return FileHandle();
   return owned;
 }
 
@@ -136,7 +137,7 @@ TEST(ReadTextFileDeathTest, SizeBeyondAnyAllocationIsAnErrorAlsoWithTheLaunchers
   // The launcher ends the process when memory runs out; a size taken from the file must still
   // come back as an error, so that a damaged manifest gets its message box.
   std::wstring path;
-  OwnedHandle huge = hugeSparseFile(path);
+  FileHandle huge = hugeSparseFile(path);
   if (!huge) GTEST_SKIP() << "no file system here takes a file of 2^62 bytes";
   EXPECT_EXIT(
       {
@@ -376,7 +377,7 @@ TEST(CurrentExePath, ProgramInAFolderOf600CharactersGetsItsWholePath) {
   DWORD startError = GetLastError();
   SetCurrentDirectoryW(previous);
   ASSERT_TRUE(started) << startError;
-  OwnedHandle thread(process.hThread), child(process.hProcess);
+  UniqueHandle thread(process.hThread), child(process.hProcess);
   ASSERT_EQ(WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0);
   DWORD exitCode = 99;
   GetExitCodeProcess(child.get(), &exitCode);

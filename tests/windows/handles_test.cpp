@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/files.h"
+#include "platform/wide.h"
 #include "tests/support/temp_folder_win.h"
 
 namespace tollvane {
@@ -18,9 +19,8 @@ namespace {
 using testing::TempFolder;
 
 void* nextHandleValue() {
-  HANDLE probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  CloseHandle(probe);
-  return probe;
+  UniqueHandle probe(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  return probe.get();  // closed on return: only the value is kept
 }
 
 DWORD handleCount() {
@@ -49,7 +49,7 @@ TEST(Services, CloseEveryHandleTheyOpen) {
   HANDLE busy = CreateFileW(testing::toWideChars(folder.file("busy.txt")).c_str(), GENERIC_READ, 0, nullptr,
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(busy, INVALID_HANDLE_VALUE);
-  OwnedHandle busyOwner(busy);
+  FileHandle busyOwner(busy);
 
   struct Case {
     const char* name;
@@ -77,18 +77,19 @@ TEST(Services, CloseEveryHandleTheyOpen) {
   }
 }
 
-TEST(OwnedHandle, ClosesExactlyOnceAndMovesOwnership) {
-  auto isOpen = [](void* handle) {
-    DWORD flags = 0;
-    return GetHandleInformation(handle, &flags) != 0;
-  };
+bool isOpen(void* handle) {
+  DWORD flags = 0;
+  return GetHandleInformation(handle, &flags) != 0;
+}
+
+TEST(UniqueHandle, ClosesExactlyOnceAndMovesOwnership) {
   HANDLE raw = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   {
-    OwnedHandle first(raw);
-    OwnedHandle second(std::move(first));
+    UniqueHandle first(raw);
+    UniqueHandle second(std::move(first));
     EXPECT_FALSE(first);
     EXPECT_EQ(second.get(), raw);
-    OwnedHandle third;
+    UniqueHandle third;
     third = std::move(second);
     EXPECT_TRUE(isOpen(raw));
   }
@@ -96,11 +97,35 @@ TEST(OwnedHandle, ClosesExactlyOnceAndMovesOwnership) {
 
   HANDLE kept = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   {
-    OwnedHandle owner(kept);
+    UniqueHandle owner(kept);
     EXPECT_EQ(owner.release(), kept);
   }
   EXPECT_TRUE(isOpen(kept));
-  CloseHandle(kept);
+  UniqueHandle{kept}.reset();
+  EXPECT_FALSE(isOpen(kept));
+}
+
+TEST(UniqueFindHandle, TakesAFailedSearchForNothingAndEndsAnOpenOne) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("a.txt", "a"));
+  WIN32_FIND_DATAW data;
+  UniqueFindHandle none(FindFirstFileW(testing::toWideChars(folder.file("none*")).c_str(), &data));
+  EXPECT_FALSE(none);
+
+  UniqueFindHandle search(FindFirstFileW(testing::toWideChars(folder.file("*")).c_str(), &data));
+  ASSERT_TRUE(search);
+  HANDLE raw = search.get();
+  search.reset();
+  EXPECT_FALSE(search);
+  EXPECT_FALSE(FindNextFileW(raw, &data)) << "the search was ended";
+}
+
+TEST(UniqueEnvironmentStrings, OwnsTheBlock) {
+  UniqueEnvironmentStrings block(utf16Units(GetEnvironmentStringsW()));
+  ASSERT_TRUE(block);
+  UniqueEnvironmentStrings moved(std::move(block));
+  EXPECT_FALSE(block);
+  EXPECT_NE(moved.get(), nullptr);
 }
 
 }  // namespace

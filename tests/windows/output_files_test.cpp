@@ -28,7 +28,7 @@ class OutputFilesTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    folder = WinPath(fromWide(std::u16string_view(reinterpret_cast<const char16_t*>(buffer), length)));
+    folder = WinPath(fromWide(std::u16string_view(utf16Units(buffer), length)));
     appendPath(folder, name);
     appendPath(folder, std::to_string(GetCurrentProcessId()));
     makeFolder(folder);
@@ -43,11 +43,10 @@ class OutputFilesTest : public ::testing::Test {
   std::wstring file(std::string_view name) const { return wide(joinPath(folder, name).view()); }
 
   void writeFile(std::string_view name, std::string_view bytes) const {
-    HANDLE handle = CreateFileW(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FileHandle handle(CreateFileW(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_NE(handle.get(), INVALID_HANDLE_VALUE);
     DWORD written = 0;
-    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(handle);
+    WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
 
   std::optional<std::uint64_t> sizeOf(std::string_view name) const {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "process/process.h"
-#include "process/working_directory.h"
 #include "tests/support/temp_folder_win.h"
 
 namespace tollvane {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "process/environment_map.h"
 #include "process/process.h"
 #include "tests/support/probe_report.h"
 #include "tests/support/temp_folder_win.h"
@@ -54,9 +53,10 @@ bool movedByWine(std::string_view entry) {
 
 std::vector<std::string> ownEnvironment() {
   std::vector<std::string> strings;
-  LPWCH block = GetEnvironmentStringsW();
-  for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) strings.push_back(toText(entry));
-  FreeEnvironmentStringsW(block);
+  UniqueEnvironmentStrings block(utf16Units(GetEnvironmentStringsW()));
+  for (const wchar_t* entry = wideChars(block.get()); *entry != L'\0'; entry += wcslen(entry) + 1) {
+    strings.push_back(toText(entry));
+  }
   return strings;
 }
 
@@ -147,7 +147,7 @@ TEST_F(StartProcess, OverridesGiveASortedMergedBlock) {
       appendWideUnits(units, entry.substr(0, entry.find('=', 1)));
       return units;
     };
-    EXPECT_EQ(compareEnvironmentNames(name(child[i - 1]), name(child[i])), NameOrder::Less)
+    EXPECT_EQ(compareEnvironmentNames(name(child[i - 1]), name(child[i])), rules::NameOrder::Less)
         << child[i - 1] << " / " << child[i];
   }
 }
@@ -208,7 +208,7 @@ TEST_F(StartProcess, EveryChildHandleIsClosedAfterSuccessAndFailure) {
   const DWORD before = handleCount();
   {
     // The count notices one more open handle.
-    OwnedHandle extra(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle extra(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ASSERT_EQ(handleCount(), before + 1);
   }
   {

@@ -81,7 +81,7 @@ std::u16string units(const WideString& wide) { return std::u16string(wide.units(
 std::u16string currentDirectory() {
   wchar_t buffer[4096];
   DWORD length = GetCurrentDirectoryW(4096, buffer);
-  return std::u16string(reinterpret_cast<const char16_t*>(buffer), length);
+  return std::u16string(utf16Units(buffer), length);
 }
 
 std::u16string longPath(std::u16string path, bool prefer) {

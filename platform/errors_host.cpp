@@ -3,6 +3,6 @@
 
 namespace tollvane {
 
-std::string osErrorText(std::int32_t code) { return formatMessageFailedText(code, 0); }
+std::string osErrorText(std::int32_t code) { return rules::formatMessageFailedText(code, 0); }
 
 }  // namespace tollvane

@@ -1,9 +1,9 @@
-#include "process/working_directory.h"
+#include "process/start_process.h"
 
 #include "platform/wide.h"
-#include "process/process.h"
+#include "process/command_line.h"
 
-namespace tollvane {
+namespace tollvane::rules {
 
 Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view directory, FullPathTest isOwnFullPath) {
   if (directory.find('\0') != std::string_view::npos) {
@@ -28,4 +28,4 @@ Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view direc
   return argument;
 }
 
-}  // namespace tollvane
+}  // namespace tollvane::rules

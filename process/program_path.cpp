@@ -1,6 +1,11 @@
-#include "process/program_path_rules.h"
+#include "process/program_path.h"
 
 namespace tollvane {
+
+const ErrorMessage kProgramHasNoFileName{SystemErrorKind::InvalidInput, "program path has no file name"};
+const ErrorMessage kProgramNotFound{SystemErrorKind::NotFound, "program not found"};
+
+namespace rules {
 namespace {
 
 template <class Char>
@@ -53,5 +58,7 @@ std::vector<std::string> splitSearchPath(std::string_view value) {
   if (!entry.empty()) entries.push_back(std::move(entry));
   return entries;
 }
+
+}  // namespace rules
 
 }  // namespace tollvane

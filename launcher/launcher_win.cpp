@@ -1,16 +1,29 @@
-// The launch sequence: find the game folder, read the manifest, check the game, start it.
+// The launch sequence: find the game folder, read the manifest, check the game, start it. And the
+// box that ends a launch that cannot go on.
+#include <windows.h>
+
 #include "launcher/launcher.h"
+#include "launcher/manifest.h"
+#include "launcher/messages.h"
 #include "launcher/output_files.h"
 #include "platform/files.h"
-#include "process/process.h"
+#include "platform/wide.h"
+#include "platform/win32_constants.h"
+#include "process/environment.h"
+#include "process/start_process.h"
 
 namespace tollvane {
 namespace {
 
-// The only flag the launcher itself asks for: the game gets no console window.
-constexpr std::uint32_t kCreateNoWindow = 0x08000000;
-
 std::unexpected<std::string> failure(std::string_view message) { return std::unexpected(std::string(message)); }
+
+// The box shows the text up to its first U+0000, so unlike toWide this refuses nothing.
+std::u16string boxText(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size() + 1);
+  appendWideUnits(units, text);
+  return units;  // c_str() supplies the terminator
+}
 
 // Every stream starts on the null device; the output files are opened only once the rest of the
 // request stands.
@@ -24,7 +37,8 @@ StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDir
     setEnvironmentOverride(request.environmentOverrides, pair.name, pair.value);
   }
   request.standardInput = StreamTarget{};
-  request.creationFlags = kCreateNoWindow;
+  // The only flag the launcher itself asks for: the game gets no console window.
+  request.creationFlags = win32::kCreateNoWindow;
   return request;
 }
 
@@ -67,6 +81,16 @@ std::expected<void, std::string> runLauncher() {
   started->process.reset();
   started->thread.reset();
   return {};
+}
+
+void showFailure(std::string_view message) {
+  {
+    std::u16string text = boxText(message);
+    std::u16string caption = boxText("Tollvane");
+    // Whether the box could be shown or not, the run ends the same way.
+    MessageBoxW(nullptr, wideChars(text.c_str()), wideChars(caption.c_str()), MB_ICONERROR);
+  }
+  ExitProcess(1);
 }
 
 }  // namespace tollvane

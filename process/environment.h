@@ -1,5 +1,5 @@
-// The ordered environment map behind EnvironmentOverrides and the child's environment, with the
-// name comparison passed in (CompareStringOrdinal on Windows, a plain compare in host tests).
+// The game's environment: the overrides of the manifest, kept in the environment-name order, and
+// the block CreateProcessW receives when there are any.
 #pragma once
 
 #include <optional>
@@ -9,9 +9,28 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "process/process.h"
 
 namespace tollvane {
+
+struct EnvironmentEntry {
+  std::string name;
+  std::string value;
+  std::u16string nameUnits;  // the name's UTF-16 units, made once when the entry is created
+};
+
+// Variables the game's environment overrides, kept in the environment-name order (ordinal,
+// ignoring case): names that differ only in case are one name, spelled as first inserted.
+struct EnvironmentOverrides {
+  std::vector<EnvironmentEntry> entries;
+  bool pathOverridden = false;
+};
+
+// NAME=VALUE strings, each NUL-terminated, in map order, then one more NUL.
+Result<std::u16string> buildEnvironmentBlock(const std::vector<EnvironmentEntry>& entries);
+
+// The ordered map with the name comparison passed in (CompareStringOrdinal on Windows, a plain
+// compare in the host tests).
+namespace rules {
 
 enum class NameOrder { Less, Equal, Greater };
 
@@ -36,16 +55,20 @@ std::optional<std::pair<std::u16string_view, std::u16string_view>> splitEnvironm
 // Reads every string of a block up to its empty string and inserts it, in block order.
 void insertEnvironmentBlock(std::vector<EnvironmentEntry>& entries, const char16_t* block, NameCompare compare);
 
-// NAME=VALUE strings, each NUL-terminated, in map order, then one more NUL.
-Result<std::u16string> buildEnvironmentBlock(const std::vector<EnvironmentEntry>& entries);
+}  // namespace rules
 
-// Windows only from here on.
+#ifdef _WIN32
+
+// Records one override; a name equal to one already recorded replaces its value.
+void setEnvironmentOverride(EnvironmentOverrides& overrides, std::string_view name, std::string_view value);
 
 // CompareStringOrdinal ignoring case. A failing compare cannot be reported as a start error (the
 // map would be half sorted), so it ends the process as a fatal internal error.
-NameOrder compareEnvironmentNames(std::u16string_view left, std::u16string_view right);
+rules::NameOrder compareEnvironmentNames(std::u16string_view left, std::u16string_view right);
 
 // The launcher's own environment as a map; a NULL from GetEnvironmentStringsW is fatal.
 std::vector<EnvironmentEntry> inheritedEnvironment();
+
+#endif
 
 }  // namespace tollvane

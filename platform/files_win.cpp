@@ -1,0 +1,276 @@
+// File services on the Windows API: the launcher's own path, opening files, reading a whole file
+// as text, metadata and identity.
+#include <windows.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/wide.h"
+
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apcRoutine, PVOID apcContext,
+                                     PIO_STATUS_BLOCK ioStatus, PVOID buffer, ULONG length,
+                                     PLARGE_INTEGER byteOffset, PULONG key);
+
+namespace tollvane {
+
+// The running executable.
+
+Result<WinPath> currentExePath() {
+  auto units = moduleFileName();
+  if (!units) return std::unexpected(units.error());
+  return WinPath(fromWide(*units));
+}
+
+// Opening.
+
+namespace {
+
+constexpr std::uint32_t kAppendOnlyWrite = FILE_GENERIC_WRITE & ~static_cast<std::uint32_t>(FILE_WRITE_DATA);
+
+Result<std::uint32_t> creationDisposition(const FileOpenOptions& options) {
+  bool writes = options.write || options.append;
+  if ((!writes && (options.truncate || options.create || options.createNew)) ||
+      (options.append && options.truncate && !options.createNew)) {
+    return std::unexpected(SystemError::wrap(
+        SystemErrorKind::InvalidInput, "creating or truncating a file requires write or append access"));
+  }
+  if (options.createNew) return CREATE_NEW;
+  if (options.create) return OPEN_ALWAYS;  // truncation, if asked for, follows the open
+  if (options.truncate) return TRUNCATE_EXISTING;
+  return OPEN_EXISTING;
+}
+
+Result<std::uint32_t> desiredAccess(const FileOpenOptions& options) {
+  if (options.accessOverride) return *options.accessOverride;
+  if (options.append) return (options.read ? GENERIC_READ : 0u) | kAppendOnlyWrite;
+  if (options.read && options.write) return GENERIC_READ | GENERIC_WRITE;
+  if (options.read) return GENERIC_READ;
+  if (options.write) return GENERIC_WRITE;
+  return std::unexpected(SystemError::wrap(
+      SystemErrorKind::InvalidInput, "must specify at least one of read, write, or append access"));
+}
+
+// Cuts an existing file to length 0; the allocation call also frees its clusters at once, the
+// end-of-file call is for file systems that refuse it.
+bool truncateToZero(HANDLE file) {
+  FILE_ALLOCATION_INFO allocation{};
+  if (SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation)) return true;
+  FILE_END_OF_FILE_INFO endOfFile{};
+  return SetFileInformationByHandle(file, FileEndOfFileInfo, &endOfFile, sizeof endOfFile);
+}
+
+}  // namespace
+
+Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options) {
+  auto widePath = fileApiPath(path);
+  if (!widePath) return std::unexpected(widePath.error());
+  auto disposition = creationDisposition(options);
+  if (!disposition) return std::unexpected(disposition.error());
+  auto access = desiredAccess(options);
+  if (!access) return std::unexpected(access.error());
+
+  std::uint32_t flags = options.customFlags | options.attributes | options.securityQosFlags;
+  if (options.createNew) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE raw = CreateFileW(widePath->c_str(), *access, options.shareMode,
+                           options.inheritable ? &inheritable : nullptr, *disposition, flags, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return std::unexpected(lastOsError());
+  DWORD openError = GetLastError();
+  FileHandle file(raw);
+
+  if (options.truncate && *disposition == OPEN_ALWAYS && openError == ERROR_ALREADY_EXISTS) {
+    if (!truncateToZero(raw)) {
+      SystemError error = lastOsError();
+      file.reset();
+      return std::unexpected(std::move(error));
+    }
+  }
+  return file;
+}
+
+// Metadata and identity.
+
+namespace {
+
+// The metadata of the directory entry, for a file that cannot be opened even for its attributes
+// (in use without sharing, or its access denied) while its folder can be listed.
+Result<FileMetadata> metadataFromDirectory(const WideString& path) {
+  WIN32_FIND_DATAW found{};
+  UniqueFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (!search) return std::unexpected(lastOsError());
+  search.reset();
+  FileMetadata metadata;
+  metadata.attributes = found.dwFileAttributes;
+  metadata.size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+  metadata.reparseTag = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? found.dwReserved0 : 0;
+  return metadata;
+}
+
+Result<FileMetadata> metadataAttempt(const WideString& path, bool followLinks) {
+  FileOpenOptions options = followLinks ? attributeOnlyOpen() : attributeOnlyOpenNotFollowingLinks();
+  HANDLE raw = CreateFileW(path.c_str(), *options.accessOverride, options.shareMode, nullptr, OPEN_EXISTING,
+                           options.customFlags, nullptr);
+  if (raw != INVALID_HANDLE_VALUE) {
+    FileHandle file(raw);
+    return fileMetadataOfHandle(file);
+  }
+  SystemError openError = lastOsError();
+  const std::int32_t code = *openError.osCode();
+  if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) return std::unexpected(openError);
+  auto entry = metadataFromDirectory(path);
+  // Following links, a directory entry that is itself a link to elsewhere says nothing about the
+  // target.
+  if (!entry || (followLinks && isNameSurrogate(*entry))) return std::unexpected(openError);
+  return entry;
+}
+
+}  // namespace
+
+Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file.get(), &information)) return std::unexpected(lastOsError());
+  FileMetadata metadata;
+  metadata.attributes = information.dwFileAttributes;
+  metadata.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+      return std::unexpected(lastOsError());
+    }
+    metadata.reparseTag = (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? tag.ReparseTag : 0;
+  }
+  return metadata;
+}
+
+Result<FileMetadata> fileMetadata(std::string_view path) {
+  auto widePath = fileApiPath(path);
+  if (!widePath) return std::unexpected(widePath.error());
+  auto first = metadataAttempt(*widePath, true);
+  const std::int32_t* code = first ? nullptr : first.error().osCode();
+  if (code && *code == ERROR_CANT_ACCESS_FILE) {
+    auto second = metadataAttempt(*widePath, false);
+    if (second && !isNameSurrogate(*second)) return second;
+  }
+  return first;
+}
+
+Result<FileIdentity> fileIdentity(const FileHandle& file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file.get(), &information)) return std::unexpected(lastOsError());
+  FileIdentity identity;
+  identity.volumeSerialNumber = information.dwVolumeSerialNumber;
+  identity.fileIndex = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  return identity;
+}
+
+// Reading a whole file.
+
+namespace {
+
+constexpr NTSTATUS kStatusPending = 0x103;
+constexpr NTSTATUS kStatusEndOfFile = static_cast<NTSTATUS>(0xC0000011);
+constexpr std::size_t kFirstUnknownSize = 8 * 1024;
+constexpr std::size_t kLargestRead = 0xFFFFFFFF;
+
+struct FreeBytes {
+  void operator()(char* bytes) const noexcept { std::free(bytes); }
+};
+
+// The bytes read so far. Allocation failure is an error value here: the size to reserve comes
+// from the file, not from the program. The memory comes from malloc, not from new (std::nothrow):
+// that calls the launcher's new handler, which ends the process, before it would give up.
+class ByteBuffer {
+ public:
+  bool reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return true;
+    std::unique_ptr<char[], FreeBytes> larger(static_cast<char*>(std::malloc(capacity)));
+    if (!larger) return false;
+    if (size_) std::memcpy(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+    return true;
+  }
+  char* freeSpace() { return bytes_.get() + size_; }
+  std::size_t freeSize() const { return capacity_ - size_; }
+  std::size_t capacity() const { return capacity_; }
+  void grow(std::size_t count) { size_ += count; }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::unique_ptr<char[], FreeBytes> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+enum class ReadOutcome { Data, End, Failed };
+
+// One NtReadFile; `count` gets the bytes read and `error` the failure.
+ReadOutcome readOnce(HANDLE file, char* into, ULONG length, std::size_t& count, std::optional<SystemError>& error) {
+  IO_STATUS_BLOCK status{};
+  status.Status = kStatusPending;
+  status.Information = 0;
+  NTSTATUS result = NtReadFile(file, nullptr, nullptr, nullptr, &status, into, length, nullptr, nullptr);
+  if (result == kStatusPending) {
+    WaitForSingleObject(file, INFINITE);
+    result = status.Status;
+  }
+  if (result == kStatusEndOfFile) return ReadOutcome::End;
+  if (result >= 0) {
+    count = status.Information;
+    return count == 0 ? ReadOutcome::End : ReadOutcome::Data;
+  }
+  auto code = static_cast<std::int32_t>(RtlNtStatusToDosError(result));
+  // A writer that closed its end of a pipe has simply finished.
+  if (osErrorKind(code) == SystemErrorKind::BrokenPipe) return ReadOutcome::End;
+  error = SystemError::fromOsCode(code);
+  return ReadOutcome::Failed;
+}
+
+}  // namespace
+
+Result<std::string> readTextFile(std::string_view path) {
+  auto file = openFile(path, readOnlyOpen());
+  if (!file) return std::unexpected(file.error());
+
+  ByteBuffer bytes;
+  if (auto metadata = fileMetadataOfHandle(*file)) {
+    if (metadata->size > SIZE_MAX || !bytes.reserve(static_cast<std::size_t>(metadata->size))) {
+      return std::unexpected(SystemError::fromKind(SystemErrorKind::OutOfMemory));
+    }
+  }
+
+  std::optional<SystemError> readError;
+  for (;;) {
+    std::size_t count = 0;
+    if (bytes.freeSize() == 0) {
+      // Full at the size the file had: a small probe finds the end without doubling the buffer,
+      // unless the file has grown since.
+      char probe[64];
+      ReadOutcome outcome = readOnce(file->get(), probe, sizeof probe, count, readError);
+      if (outcome != ReadOutcome::Data) break;
+      if (!bytes.reserve(std::max(bytes.capacity() * 2, kFirstUnknownSize))) {
+        return std::unexpected(SystemError::fromKind(SystemErrorKind::OutOfMemory));
+      }
+      std::memcpy(bytes.freeSpace(), probe, count);
+      bytes.grow(count);
+      continue;
+    }
+    auto length = static_cast<ULONG>(std::min(bytes.freeSize(), kLargestRead));
+    ReadOutcome outcome = readOnce(file->get(), bytes.freeSpace(), length, count, readError);
+    if (outcome != ReadOutcome::Data) break;
+    bytes.grow(count);
+  }
+  file->reset();
+
+  // A read error outranks what the bytes read before it look like.
+  if (readError) return std::unexpected(std::move(*readError));
+  if (!isValidUtf8(bytes.view())) return std::unexpected(SystemError::fromMessage(kInvalidUtf8Stream));
+  return std::string(bytes.view());
+}
+
+}  // namespace tollvane
