@@ -54,10 +54,10 @@ std::expected<void, std::string> runLauncher() {
 
   const WinPath manifestPath = joinPath(joinPath(gameFolder, "installer"), "launch.txt");
   // Whatever kept the manifest from being read, the player's remedy is the same: run Setup.
-  Result<std::string> manifest = readTextFile(manifestPath.view());
+  Result<FileText> manifest = readTextFile(manifestPath.view());
   if (!manifest) return failure(manifestUnreadableMessage());
 
-  const LaunchPlan plan = parseLaunchManifest(*manifest, gameFolder);
+  const LaunchPlan plan = parseLaunchManifest(manifest->view(), gameFolder);
   if (!plan.exe) return failure(noExecutableMessage());
 
   Result<FileMetadata> metadata = fileMetadata(plan.exe->view());

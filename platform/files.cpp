@@ -1,11 +1,27 @@
 #include "platform/files.h"
 
+#include <cstdlib>
+
 #include "platform/win32_constants.h"
 
 namespace tollvane {
 
 const ErrorMessage kInvalidUtf8Stream{SystemErrorKind::InvalidData,
                                       "stream did not contain valid UTF-8"};
+
+void FileText::Free::operator()(char* bytes) const noexcept { std::free(bytes); }
+
+bool FileText::reserve(std::size_t capacity) noexcept {
+  if (capacity <= capacity_) return true;
+  // realloc extends in place where it can, so growing never needs the old and the new size at once
+  // unless the block has to move.
+  auto* larger = static_cast<char*>(std::realloc(bytes_.get(), capacity));
+  if (larger == nullptr) return false;
+  (void)bytes_.release();
+  bytes_.reset(larger);
+  capacity_ = capacity;
+  return true;
+}
 
 FileOpenOptions readOnlyOpen() {
   FileOpenOptions options;

@@ -1,7 +1,9 @@
 // File services: the launcher's own path, whole-file text, metadata and opening files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,33 @@ namespace tollvane {
 
 // "stream did not contain valid UTF-8"
 extern const ErrorMessage kInvalidUtf8Stream;
+
+// The whole content of a file, read straight into the one buffer that holds it for good. The
+// buffer comes from malloc, not from new: its size is taken from the file, so memory running short
+// must come back as an error value rather than as the launcher's silent out-of-memory ending
+// (which new would call before giving up).
+class FileText {
+ public:
+  // Makes room for `capacity` bytes in all, keeping the bytes already there; false, and nothing
+  // changed, when the memory cannot be had.
+  [[nodiscard]] bool reserve(std::size_t capacity) noexcept;
+  // Where the next bytes go, and how many fit there; `grow` takes in what was written.
+  char* freeSpace() noexcept { return bytes_.get() + size_; }
+  std::size_t freeSize() const noexcept { return capacity_ - size_; }
+  void grow(std::size_t count) noexcept { size_ += count; }
+  std::size_t capacity() const noexcept { return capacity_; }
+
+  std::string_view view() const noexcept { return {bytes_.get(), size_}; }
+  friend bool operator==(const FileText& text, std::string_view bytes) noexcept { return text.view() == bytes; }
+
+ private:
+  struct Free {
+    void operator()(char* bytes) const noexcept;
+  };
+  std::unique_ptr<char[], Free> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 // What openFile turns into the arguments of CreateFileW.
 struct FileOpenOptions {
@@ -68,7 +97,7 @@ Result<WinPath> currentExePath();
 Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options);
 
 // The whole file as UTF-8 text, exactly as stored (a byte-order mark stays).
-Result<std::string> readTextFile(std::string_view path);
+Result<FileText> readTextFile(std::string_view path);
 
 // Metadata of a path, links followed.
 Result<FileMetadata> fileMetadata(std::string_view path);

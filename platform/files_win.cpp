@@ -4,9 +4,7 @@
 #include <winternl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "platform/files.h"
 #include "platform/wide.h"
@@ -177,36 +175,6 @@ constexpr NTSTATUS kStatusEndOfFile = static_cast<NTSTATUS>(0xC0000011);
 constexpr std::size_t kFirstUnknownSize = 8 * 1024;
 constexpr std::size_t kLargestRead = 0xFFFFFFFF;
 
-struct FreeBytes {
-  void operator()(char* bytes) const noexcept { std::free(bytes); }
-};
-
-// The bytes read so far. Allocation failure is an error value here: the size to reserve comes
-// from the file, not from the program. The memory comes from malloc, not from new (std::nothrow):
-// that calls the launcher's new handler, which ends the process, before it would give up.
-class ByteBuffer {
- public:
-  bool reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return true;
-    std::unique_ptr<char[], FreeBytes> larger(static_cast<char*>(std::malloc(capacity)));
-    if (!larger) return false;
-    if (size_) std::memcpy(larger.get(), bytes_.get(), size_);
-    bytes_ = std::move(larger);
-    capacity_ = capacity;
-    return true;
-  }
-  char* freeSpace() { return bytes_.get() + size_; }
-  std::size_t freeSize() const { return capacity_ - size_; }
-  std::size_t capacity() const { return capacity_; }
-  void grow(std::size_t count) { size_ += count; }
-  std::string_view view() const { return {bytes_.get(), size_}; }
-
- private:
-  std::unique_ptr<char[], FreeBytes> bytes_;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-};
-
 enum class ReadOutcome { Data, End, Failed };
 
 // One NtReadFile; `count` gets the bytes read and `error` the failure.
@@ -233,11 +201,11 @@ ReadOutcome readOnce(HANDLE file, char* into, ULONG length, std::size_t& count, 
 
 }  // namespace
 
-Result<std::string> readTextFile(std::string_view path) {
+Result<FileText> readTextFile(std::string_view path) {
   auto file = openFile(path, readOnlyOpen());
   if (!file) return std::unexpected(file.error());
 
-  ByteBuffer bytes;
+  FileText bytes;
   if (auto metadata = fileMetadataOfHandle(*file)) {
     if (metadata->size > SIZE_MAX || !bytes.reserve(static_cast<std::size_t>(metadata->size))) {
       return std::unexpected(SystemError::fromKind(SystemErrorKind::OutOfMemory));
@@ -270,7 +238,7 @@ Result<std::string> readTextFile(std::string_view path) {
   // A read error outranks what the bytes read before it look like.
   if (readError) return std::unexpected(std::move(*readError));
   if (!isValidUtf8(bytes.view())) return std::unexpected(SystemError::fromMessage(kInvalidUtf8Stream));
-  return std::string(bytes.view());
+  return bytes;
 }
 
 }  // namespace tollvane

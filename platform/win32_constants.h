@@ -17,6 +17,7 @@ inline constexpr std::int32_t kErrorFileExists = 80;
 inline constexpr std::int32_t kErrorBrokenPipe = 109;
 inline constexpr std::int32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::int32_t kErrorAlreadyExists = 183;
+inline constexpr std::int32_t kErrorFilenameExcedRange = 206;
 inline constexpr std::int32_t kErrorNoData = 232;
 inline constexpr std::int32_t kErrorCantAccessFile = 1920;
 inline constexpr std::int32_t kWsaEShutdown = 10058;

@@ -16,6 +16,7 @@ static_assert(kErrorFileExists == ERROR_FILE_EXISTS);
 static_assert(kErrorBrokenPipe == ERROR_BROKEN_PIPE);
 static_assert(kErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER);
 static_assert(kErrorAlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(kErrorNoData == ERROR_NO_DATA);
 static_assert(kErrorCantAccessFile == ERROR_CANT_ACCESS_FILE);
 static_assert(kWsaEShutdown == WSAESHUTDOWN);

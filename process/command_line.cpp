@@ -8,6 +8,7 @@
 #include "process/command_line.h"
 
 #include "platform/wide.h"
+#include "platform/win32_constants.h"
 
 namespace tollvane {
 
@@ -142,6 +143,9 @@ Result<std::u16string> buildBatchCommandLine(std::u16string_view scriptPath, std
   // Closes the quote opened before the script path: cmd.exe /c then drops the outer pair and runs
   // the rest unchanged.
   commandLine += u'"';
+  if (commandLine.size() > kBatchCommandLineLimit) {
+    return std::unexpected(SystemError::fromOsCode(win32::kErrorFilenameExcedRange));
+  }
   return commandLine;
 }
 

@@ -2,6 +2,7 @@
 // the quoting for a batch script's arguments as cmd.exe reads them.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,13 @@ extern const ErrorMessage kInvalidBatchArguments;   // "batch file arguments are
 // The quoted program path, then each argument after one space. No terminator.
 Result<std::u16string> buildCommandLine(std::string_view program, std::span<const std::string> arguments);
 
-// cmd.exe /e:ON /v:OFF /d /c ""script" args...": no terminator.
+// The longest command line cmd.exe runs, in UTF-16 units. A longer one it refuses without running
+// the script, after the launcher would already have reported a successful start.
+inline constexpr std::size_t kBatchCommandLineLimit = 8191;
+
+// cmd.exe /e:ON /v:OFF /d /c ""script" args...": no terminator. A line longer than
+// kBatchCommandLineLimit fails with the OS error ERROR_FILENAME_EXCED_RANGE (206), so that the
+// player learns that the game did not start.
 Result<std::u16string> buildBatchCommandLine(std::u16string_view scriptPath,
                                              std::span<const std::string> arguments);
 

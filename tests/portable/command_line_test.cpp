@@ -131,6 +131,36 @@ TEST(BatchCommandLine, RefusesScriptPathsThatCouldCloseTheQuote) {
   EXPECT_EQ(line.error(), SystemError::fromMessage(kInvalidBatchArguments));
 }
 
+TEST(BatchCommandLine, RefusesALineLongerThanCmdRuns) {
+  // cmd.exe silently refuses a longer line, so it would never run the script; counted in UTF-16
+  // units, like cmd.exe counts.
+  const std::u16string script = u"C:\\G\\start.bat";
+  const std::size_t fixed = narrow(*buildBatchCommandLine(script, {})).size() + 1;  // and the space
+  struct Case {
+    const char* name;
+    std::string argument;
+    bool accepted;
+  };
+  const std::string euro = "\xE2\x82\xAC";  // one unit, three bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two units
+  std::string euros;
+  for (std::size_t i = 0; i < kBatchCommandLineLimit - fixed; ++i) euros += euro;
+  std::string emojis;
+  for (std::size_t i = 0; i < (kBatchCommandLineLimit - fixed) / 2; ++i) emojis += emoji;
+  const Case cases[] = {
+      {"exactly the limit", std::string(kBatchCommandLineLimit - fixed, 'a'), true},
+      {"one past it", std::string(kBatchCommandLineLimit - fixed + 1, 'a'), false},
+      {"the limit in three-byte characters", euros, true},
+      {"one more unit of a surrogate pair", emojis + "ab", false},
+  };
+  for (const Case& c : cases) {
+    Result<std::u16string> line = buildBatchCommandLine(script, std::vector<std::string>{c.argument});
+    EXPECT_EQ(line.has_value(), c.accepted) << c.name;
+    if (line) EXPECT_LE(line->size(), kBatchCommandLineLimit) << c.name;
+    if (!line) EXPECT_EQ(line.error(), SystemError::fromOsCode(206)) << c.name;
+  }
+}
+
 TEST(ProgramPathRules, SeparatorsAndSuffixes) {
   EXPECT_TRUE(endsWithSeparator(R"(C:\Games\X\)"));
   EXPECT_TRUE(endsWithSeparator("C:/Games/X/"));

@@ -58,9 +58,9 @@ TEST_F(BatchStart, InjectedCommandsDoNotRun) {
     ASSERT_TRUE(started) << payload << ": " << errorText(started.error());
     EXPECT_TRUE(folder.exists("ran.txt")) << payload;
     EXPECT_FALSE(folder.exists("pwned.txt")) << payload;
-    Result<std::string> second = readTextFile(folder.file("second.txt"));
+    Result<FileText> second = readTextFile(folder.file("second.txt"));
     ASSERT_TRUE(second) << payload;
-    EXPECT_EQ(*second, "END\r\n") << payload;
+    EXPECT_EQ(second->view(), "END\r\n") << payload;
   }
 }
 

@@ -43,7 +43,8 @@ Ending runExhaustMemory(const std::string& how) {
   EXPECT_EQ(WaitForSingleObject(child.get(), 60000), WAIT_OBJECT_0) << how;
   GetExitCodeProcess(child.get(), &ending.exitCode);
   output->reset();
-  ending.output = readTextFile(folder.file("output.txt")).value_or("(unreadable)");
+  Result<FileText> written = readTextFile(folder.file("output.txt"));
+  ending.output = written ? std::string(written->view()) : "(unreadable)";
   return ending;
 }
 

@@ -54,7 +54,7 @@ TEST(ReadTextFile, GivesTheBytesExactlyAsStored) {
     ASSERT_TRUE(folder.write(c.name, c.bytes));
     auto text = readTextFile(folder.file(c.name));
     ASSERT_TRUE(text.has_value()) << c.name << ": " << errorText(text.error());
-    EXPECT_EQ(*text, c.bytes) << c.name;
+    EXPECT_EQ(text->view(), c.bytes) << c.name;
   }
 }
 
@@ -161,7 +161,7 @@ TEST(CreateForWritingOpen, TruncatesAnExistingFileAndCreatesAMissingOne) {
   }
   auto text = readTextFile(folder.file("out.txt"));
   ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(*text, "new");
+  EXPECT_EQ(text->view(), "new");
 
   auto created = openFile(folder.file("fresh.txt"), createForWritingOpen());
   ASSERT_TRUE(created.has_value());
@@ -239,7 +239,9 @@ TEST(OpenFile, AppendWritesOnlyAtTheEnd) {
   DWORD written = 0;
   ASSERT_TRUE(WriteFile(file->get(), "second\n", 7, &written, nullptr));
   file->reset();
-  EXPECT_EQ(readTextFile(folder.file("log.txt")).value_or("?"), "first\nsecond\n");
+  Result<FileText> log = readTextFile(folder.file("log.txt"));
+  ASSERT_TRUE(log.has_value());
+  EXPECT_EQ(log->view(), "first\nsecond\n");
 }
 
 TEST(OpenFile, CreateNewRefusesAnExistingFile) {
@@ -384,10 +386,10 @@ TEST(CurrentExePath, ProgramInAFolderOf600CharactersGetsItsWholePath) {
 
   auto reported = readTextFile(report);
   ASSERT_TRUE(reported.has_value());
-  EXPECT_EQ(exitCode, 0u) << *reported;
+  EXPECT_EQ(exitCode, 0u) << reported->view();
   std::string expected = testing::toText(program.substr(4));
   EXPECT_GE(expected.size(), 600u);
-  EXPECT_EQ(*reported, expected);
+  EXPECT_EQ(reported->view(), expected);
   testing::removeTree(L"\\\\?\\" + folder.wide());
 }
 

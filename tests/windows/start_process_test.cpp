@@ -166,7 +166,9 @@ TEST_F(StartProcess, OutputFilesReceiveTheStreamsThroughInheritableCopies) {
   ASSERT_TRUE(GetHandleInformation(output->get(), &flags));
   EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
   output->reset();
-  EXPECT_EQ(*readTextFile(folder.file("out.txt")), "probe stdout\n");
+  Result<FileText> out = readTextFile(folder.file("out.txt"));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(out->view(), "probe stdout\n");
 }
 
 TEST_F(StartProcess, ExtendedWorkingDirectoryIsPassedWithoutPrefix) {
