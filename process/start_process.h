@@ -35,6 +35,16 @@ Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view direc
 
 }  // namespace rules
 
+// What the manifest decides about a start, apart from the open files: portable, so that a tool
+// can build it with the launcher's own code and show it.
+struct StartCommand {
+  std::string program;
+  std::vector<std::string> arguments;
+  EnvironmentOverrides environmentOverrides;
+  std::string workingDirectory;
+  std::uint32_t creationFlags = 0;
+};
+
 #ifdef _WIN32
 
 // With GetFullPathNameW as the test (isOwnFullPath).
@@ -45,15 +55,10 @@ struct StreamTarget {
   const FileHandle* file = nullptr;  // nullptr: the null device
 };
 
-struct StartRequest {
-  std::string program;
-  std::vector<std::string> arguments;
-  EnvironmentOverrides environmentOverrides;
-  std::string workingDirectory;
+struct StartRequest : StartCommand {
   StreamTarget standardInput;
   StreamTarget standardOutput;
   StreamTarget standardError;
-  std::uint32_t creationFlags = 0;
 };
 
 struct StartedProcess {
