@@ -406,12 +406,12 @@ void Checker::checkCase(std::string_view windowsPath, std::optional<std::size_t>
 }
 
 void Checker::checkLongPath(std::string_view windowsPath, std::optional<std::size_t> line) {
-  LocalPlace place = placeOf(machine_, windowsPath);
-  if (!place.underInstallRoot) return;
-  std::size_t length = utf16Length(place.fullPath);
+  std::optional<std::string> full = fullPathUnderRoot(machine_, windowsPath);
+  if (!full) return;
+  std::size_t length = utf16Length(*full);
   if (length >= 260) {
     add("TV070", Severity::Warning, line,
-        "the path " + quoted(place.fullPath) + " has " + std::to_string(length) +
+        "the path " + quoted(*full) + " has " + std::to_string(length) +
             " characters; programs without long-path support fail at 260 — shorten the folder names");
   }
 }

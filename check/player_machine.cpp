@@ -47,17 +47,11 @@ std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std
   return machine;
 }
 
-LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath) {
-  LocalPlace place;
-  std::optional<std::u16string> full = fullPathOf(windowsPath);
-  if (!full) return place;
-  place.fullPath = fromWide(*full);
+std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine& machine, std::u16string_view full) {
   const std::u16string_view root = machine.fullRoot;
-  if (full->size() < root.size() || !equalIgnoringAsciiCase(std::u16string_view(*full).substr(0, root.size()), root)) {
-    return place;
-  }
-  std::u16string_view rest = std::u16string_view(*full).substr(root.size());
-  if (!rest.empty() && rest.front() != u'\\') return place;  // C:\Games\X2 is not under C:\Games\X
+  if (full.size() < root.size() || !equalIgnoringAsciiCase(full.substr(0, root.size()), root)) return std::nullopt;
+  std::u16string_view rest = full.substr(root.size());
+  if (!rest.empty() && rest.front() != u'\\') return std::nullopt;  // C:\Games\X2 is not under C:\Games\X
   std::vector<std::u16string> segments;
   while (!rest.empty()) {
     rest.remove_prefix(1);
@@ -66,7 +60,23 @@ LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath) {
     if (!segment.empty()) segments.emplace_back(segment);
     rest.remove_prefix(end == std::u16string_view::npos ? rest.size() : end);
   }
-  LocalPlace found = findLocal(machine.localFolder, segments);
+  return segments;
+}
+
+std::optional<std::string> fullPathUnderRoot(const PlayerMachine& machine, std::string_view windowsPath) {
+  std::optional<std::u16string> full = fullPathOf(windowsPath);
+  if (!full || !segmentsUnderRoot(machine, *full)) return std::nullopt;
+  return fromWide(*full);
+}
+
+LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath) {
+  LocalPlace place;
+  std::optional<std::u16string> full = fullPathOf(windowsPath);
+  if (!full) return place;
+  place.fullPath = fromWide(*full);
+  std::optional<std::vector<std::u16string>> segments = segmentsUnderRoot(machine, *full);
+  if (!segments) return place;
+  LocalPlace found = findLocal(machine.localFolder, *segments);
   found.underInstallRoot = true;
   found.fullPath = std::move(place.fullPath);
   return found;

@@ -70,6 +70,12 @@ std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std
 // path and ignoring ASCII case), mapped to the local folder; or outside.
 LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath);
 
+// The full path of a Windows path that lies under the install root; nothing for one outside it.
+std::optional<std::string> fullPathUnderRoot(const PlayerMachine& machine, std::string_view windowsPath);
+
+// The segments of a full path under the install root; nothing when it lies outside.
+std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine& machine, std::u16string_view full);
+
 // Metadata of a Windows path through the local folder; nothing when it lies outside the install
 // root.
 std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath);

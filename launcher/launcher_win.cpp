@@ -27,10 +27,7 @@ std::u16string boxText(std::string_view text) {
 // Every stream starts on the null device; the output files are opened only once the rest of the
 // request stands.
 StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory) {
-  StartRequest request;
-  static_cast<StartCommand&>(request) = rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames);
-  request.standardInput = StreamTarget{};
-  return request;
+  return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames));
 }
 
 }  // namespace

@@ -55,11 +55,19 @@ struct StreamTarget {
   const FileHandle* file = nullptr;  // nullptr: the null device
 };
 
-struct StartRequest : StartCommand {
+struct StartRequest {
+  std::string program;
+  std::vector<std::string> arguments;
+  EnvironmentOverrides environmentOverrides;
+  std::string workingDirectory;
   StreamTarget standardInput;
   StreamTarget standardOutput;
   StreamTarget standardError;
+  std::uint32_t creationFlags = 0;
 };
+
+// A request with the command's fields, every stream on the null device.
+StartRequest startRequestFor(StartCommand command);
 
 struct StartedProcess {
   UniqueHandle process;

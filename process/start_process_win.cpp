@@ -28,6 +28,16 @@ std::optional<std::string> childSearchPath(const EnvironmentOverrides& overrides
 
 }  // namespace
 
+StartRequest startRequestFor(StartCommand command) {
+  StartRequest request;
+  request.program = std::move(command.program);
+  request.arguments = std::move(command.arguments);
+  request.environmentOverrides = std::move(command.environmentOverrides);
+  request.workingDirectory = std::move(command.workingDirectory);
+  request.creationFlags = command.creationFlags;
+  return request;
+}
+
 Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view directory) {
   return rules::workingDirectoryArgument(directory, isOwnFullPath);
 }
