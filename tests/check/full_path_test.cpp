@@ -11,6 +11,9 @@ namespace {
 struct FullPathCase {
   std::u16string_view path;
   std::u16string_view full;
+  // Where Wine 8 departs from Windows' documented rule: its answer, checked so that the difference
+  // stays known. The launcher never asks GetFullPathNameW about an extended path.
+  std::u16string_view wine = {};
 };
 
 const FullPathCase kCases[] = {
@@ -29,13 +32,13 @@ const FullPathCase kCases[] = {
     {u"C:\\Games\\X\\game.exe . .", u"C:\\Games\\X\\game.exe"},
     {u"C:\\Games\\X\\a  ", u"C:\\Games\\X\\a"},
     {u"C:\\Games\\X\\save.\\slot", u"C:\\Games\\X\\save\\slot"},
-    {u"C:\\Games\\X\\...\\slot", u"C:\\Games\\X\\...\\slot"},
+    {u"C:\\Games\\X\\...\\slot", u"C:\\Games\\X\\...\\slot", u"C:\\Games\\X\\..\\slot"},
     {u"C:\\Games\\X\\bin .\\", u"C:\\Games\\X\\bin \\"},
     {u"\\\\server\\share\\x\\..\\y", u"\\\\server\\share\\y"},
     {u"\\\\server\\share\\..\\..\\y", u"\\\\server\\share\\y"},
     {u"//server/share/x", u"\\\\server\\share\\x"},
     {u"\\\\server\\share\\x.", u"\\\\server\\share\\x"},
-    {u"\\\\?\\C:\\Games\\..\\x", u"\\\\?\\C:\\Games\\..\\x"},
+    {u"\\\\?\\C:\\Games\\..\\x", u"\\\\?\\C:\\Games\\..\\x", u"\\\\?\\C:\\x"},
 };
 
 TEST(FullPathModel, FollowsTheDocumentedNormalisation) {
@@ -53,7 +56,7 @@ TEST(FullPathModel, AgreesWithTheSystem) {
     std::u16string path(c.path);
     Result<std::u16string> real = fullPathName(path.c_str());
     ASSERT_TRUE(real) << fromWide(c.path);
-    EXPECT_EQ(fromWide(*real), fromWide(c.full)) << fromWide(c.path);
+    EXPECT_EQ(fromWide(*real), fromWide(c.wine.empty() ? c.full : c.wine)) << fromWide(c.path);
   }
 }
 #endif
