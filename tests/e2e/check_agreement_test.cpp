@@ -100,7 +100,7 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
 std::vector<Sample> startableSamples() {
   std::vector<Sample> startable;
   for (const Sample& sample : samples::checkSamples()) {
-    if (sample.failureMessage == 0) startable.push_back(sample);
+    if (sample.failureMessage == 0 && sample.endToEnd) startable.push_back(sample);
   }
   return startable;
 }

@@ -32,6 +32,7 @@ struct Sample {
   std::string workingDirectory;
   bool batch = false;
   bool noManifest = false;
+  bool endToEnd = true;  // false: the launcher cannot start it under Wine, though the tool finds no fault
 };
 
 // Test names show the sample's name instead of its bytes.
@@ -216,6 +217,24 @@ inline const std::vector<Sample>& checkSamples() {
        .findings = {"TV070@2"},
        .program = "{root}\\game.exe",
        .workingDirectory = "{root}"},
+      {.name = "batch-line-too-long",
+       .manifest = "exe=start.bat\narg=" + std::string(8200, 'a') + "\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV063@1", "TV070@2"},
+       .failureMessage = 6,
+       .batch = true},
+      {.name = "nul-in-environment",
+       .manifest = std::string("exe=game.exe\nenv=MODE=a\0b\n", 26),
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV064@1"},
+       .failureMessage = 6},
+      {.name = "exe-outside-install-root",
+       .manifest = "exe=D:\\Elsewhere\\game.exe\n",
+       .findings = {"TV080@1"},
+       .program = "D:\\Elsewhere\\game.exe",
+       .commandLine = "\"D:\\Elsewhere\\game.exe\"",
+       .workingDirectory = "{root}",
+       .endToEnd = false},
       {.name = "no-manifest", .findings = {"TV001"}, .failureMessage = 3, .noManifest = true},
       {.name = "not-utf8",
        .manifest = "exe=game.exe\narg=caf\xE9\n",
