@@ -406,6 +406,9 @@ void Checker::checkCase(std::string_view windowsPath, std::optional<std::size_t>
 }
 
 void Checker::checkLongPath(std::string_view windowsPath, std::optional<std::size_t> line) {
+  // The full path is at most two units longer than the path (a drive-relative or rooted path gains
+  // its root), and no path has more units than bytes: most paths need no full path made.
+  if (windowsPath.size() + 2 < 260) return;
   std::optional<std::string> full = fullPathUnderRoot(machine_, windowsPath);
   if (!full) return;
   std::size_t length = utf16Length(*full);

@@ -102,6 +102,13 @@ TEST_P(CheckSamples, FindingsAndPlan) {
   if (!sample.commandLine.empty()) EXPECT_EQ(report->launch->commandLine, expand(sample.commandLine));
   if (!sample.workingDirectory.empty()) EXPECT_EQ(report->launch->workingDirectory, expand(sample.workingDirectory));
   EXPECT_EQ(report->launch->batchScript.has_value(), sample.batch);
+#ifdef _WIN32
+  // The Windows tool shows which inherited variable an override replaces, in its inherited spelling.
+  for (const EnvironmentOverride& entry : report->launch->environment) {
+    if (entry.name == "TEMP") EXPECT_EQ(entry.replaces, std::optional<std::string>("TEMP"));
+    if (entry.name == "TOLLVANE_MODE") EXPECT_FALSE(entry.replaces);
+  }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, CheckSamples, ::testing::ValuesIn(samples::checkSamples()),
