@@ -1,7 +1,7 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
-.PHONY: all setup host windows test test-host test-windows demo demo-failure screenshots bench clean
+.PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench clean
 
-all: host windows
+all: host windows release
 
 setup:
 	@bash scripts/setup
@@ -14,10 +14,15 @@ windows: setup
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows
 
+# tollvane-check for Linux build pipelines: optimised, without sanitizers, in build/release.
+release: setup
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+
 # Every test of both targets: the portable logic on the host under the sanitizers, the Windows
 # build under Wine, and the end-to-end suite that runs the real tollvane.exe.
 # Both suites run even when the first one fails, so one run shows every failure.
-test: host windows
+test: host windows release
 	@status=0; \
 	ctest --preset windows || status=1; \
 	ctest --preset host || status=1; \

@@ -6,7 +6,29 @@
 #include <string>
 #include <string_view>
 
+#include "launcher/manifest.h"
+#include "platform/paths.h"
+#include "process/environment.h"
+#include "process/start_process.h"
+
 namespace tollvane {
+
+// The game's working directory: the plan's cwd, or the game folder when it has none.
+WinPath workingDirectoryFor(const LaunchPlan& plan, const WinPath& gameFolder);
+
+// Where an output file value (stdout, stderr) points: resolved against the working directory.
+WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory);
+
+// The flags the launcher itself asks for: the game gets no console window.
+std::uint32_t launcherCreationFlags();
+
+namespace rules {
+
+// Program, arguments, working directory, environment overrides and creation flags of the start,
+// for a plan that has an exe; the environment-name order is passed in.
+StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirectory, NameCompare compare);
+
+}  // namespace rules
 
 #ifdef _WIN32
 

@@ -8,7 +8,6 @@
 #include "launcher/output_files.h"
 #include "platform/files.h"
 #include "platform/wide.h"
-#include "platform/win32_constants.h"
 #include "process/environment.h"
 #include "process/start_process.h"
 
@@ -28,18 +27,7 @@ std::u16string boxText(std::string_view text) {
 // Every stream starts on the null device; the output files are opened only once the rest of the
 // request stands.
 StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory) {
-  StartRequest request;
-  request.program = plan.exe->text();
-  request.arguments.reserve(plan.args.size());
-  for (const WinPath& argument : plan.args) request.arguments.push_back(argument.text());
-  request.workingDirectory = workingDirectory.text();
-  for (const EnvironmentPair& pair : plan.env) {
-    setEnvironmentOverride(request.environmentOverrides, pair.name, pair.value);
-  }
-  request.standardInput = StreamTarget{};
-  // The only flag the launcher itself asks for: the game gets no console window.
-  request.creationFlags = win32::kCreateNoWindow;
-  return request;
+  return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames));
 }
 
 }  // namespace
@@ -63,7 +51,7 @@ std::expected<void, std::string> runLauncher() {
   Result<FileMetadata> metadata = fileMetadata(plan.exe->view());
   if (!metadata || !isRegularFile(*metadata)) return std::unexpected(executableMissingMessage(plan.exe->view()));
 
-  const WinPath workingDirectory = plan.cwd ? *plan.cwd : gameFolder;
+  const WinPath workingDirectory = workingDirectoryFor(plan, gameFolder);
 
   // Declared first so that it outlives the request that points into it.
   OutputFiles outputFiles;

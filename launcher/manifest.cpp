@@ -36,41 +36,80 @@ std::string_view trimEnd(std::string_view line) {
   return line;
 }
 
-void applyEntry(LaunchPlan& plan, std::string_view key, std::string_view value,
-                const WinPath& gameFolder) {
-  if (key == "exe") {
-    plan.exe = resolveManifestPath(gameFolder, value);
-  } else if (key == "cwd") {
-    plan.cwd = resolveManifestPath(gameFolder, value);
-  } else if (key == "arg") {
-    plan.args.push_back(resolveManifestPath(gameFolder, value));
-  } else if (key == "env") {
-    std::size_t equals = value.find('=');
-    if (equals == std::string_view::npos) return;
-    plan.env.push_back(
-        {std::string(value.substr(0, equals)), std::string(value.substr(equals + 1))});
-  } else if (key == "stdout") {
-    plan.standardOutput = std::string(value);
-  } else if (key == "stderr") {
-    plan.standardError = std::string(value);
-  }
+std::optional<ManifestKey> keyNamed(std::string_view key) {
+  if (key == "exe") return ManifestKey::Exe;
+  if (key == "cwd") return ManifestKey::Cwd;
+  if (key == "arg") return ManifestKey::Arg;
+  if (key == "env") return ManifestKey::Env;
+  if (key == "stdout") return ManifestKey::Stdout;
+  if (key == "stderr") return ManifestKey::Stderr;
+  return std::nullopt;
 }
 
 }  // namespace
 
+std::string_view manifestKeyName(ManifestKey key) {
+  switch (key) {
+    case ManifestKey::Exe: return "exe";
+    case ManifestKey::Cwd: return "cwd";
+    case ManifestKey::Arg: return "arg";
+    case ManifestKey::Env: return "env";
+    case ManifestKey::Stdout: return "stdout";
+    case ManifestKey::Stderr: return "stderr";
+  }
+  return {};
+}
+
+ManifestLine readManifestLine(std::string_view raw, std::size_t number) {
+  ManifestLine line;
+  line.number = number;
+  line.raw = raw;
+  line.text = trimEnd(raw);
+  if (line.text.empty()) return line;
+  if (line.text.front() == '#') {
+    line.kind = ManifestLineKind::Comment;
+    return line;
+  }
+  std::size_t equals = line.text.find('=');
+  if (equals == std::string_view::npos) {
+    line.kind = ManifestLineKind::NoEquals;
+    return line;
+  }
+  line.keyText = line.text.substr(0, equals);
+  line.value = line.text.substr(equals + 1);
+  line.key = keyNamed(line.keyText);
+  if (!line.key) {
+    line.kind = ManifestLineKind::UnknownKey;
+    return line;
+  }
+  line.kind = ManifestLineKind::Applied;
+  if (*line.key == ManifestKey::Env) {
+    std::size_t nameEnd = line.value.find('=');
+    if (nameEnd == std::string_view::npos) {
+      line.kind = ManifestLineKind::EnvWithoutEquals;
+      return line;
+    }
+    line.envName = line.value.substr(0, nameEnd);
+    line.envValue = line.value.substr(nameEnd + 1);
+  }
+  return line;
+}
+
+void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder) {
+  if (line.kind != ManifestLineKind::Applied) return;
+  switch (*line.key) {
+    case ManifestKey::Exe: plan.exe = resolveManifestPath(gameFolder, line.value); break;
+    case ManifestKey::Cwd: plan.cwd = resolveManifestPath(gameFolder, line.value); break;
+    case ManifestKey::Arg: plan.args.push_back(resolveManifestPath(gameFolder, line.value)); break;
+    case ManifestKey::Env: plan.env.push_back({std::string(line.envName), std::string(line.envValue)}); break;
+    case ManifestKey::Stdout: plan.standardOutput = std::string(line.value); break;
+    case ManifestKey::Stderr: plan.standardError = std::string(line.value); break;
+  }
+}
+
 LaunchPlan parseLaunchManifest(std::string_view text, const WinPath& gameFolder) {
   LaunchPlan plan;
-  while (!text.empty()) {
-    std::size_t lineFeed = text.find('\n');
-    std::string_view line = text.substr(0, lineFeed);
-    text.remove_prefix(lineFeed == std::string_view::npos ? text.size() : lineFeed + 1);
-
-    line = trimEnd(line);
-    if (line.empty() || line.front() == '#') continue;
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    applyEntry(plan, line.substr(0, equals), line.substr(equals + 1), gameFolder);
-  }
+  forEachManifestLine(text, [&](const ManifestLine& line) { applyManifestLine(plan, line, gameFolder); });
   return plan;
 }
 

@@ -1,6 +1,7 @@
 // The launch manifest, installer\launch.txt: key=value lines read into a LaunchPlan.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,55 @@ struct LaunchPlan {
   std::optional<std::string> standardOutput;  // unresolved, from the last "stdout" line
   std::optional<std::string> standardError;   // unresolved, from the last "stderr" line
 };
+
+// The six keys the launcher knows.
+enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr };
+
+// The key as written in a manifest ("exe", "stdout", ...).
+std::string_view manifestKeyName(ManifestKey key);
+
+// What the reader made of one line.
+enum class ManifestLineKind {
+  Blank,              // nothing left after the trailing white space is cut
+  Comment,            // starts with '#'
+  NoEquals,           // ignored: not a comment and no '='
+  UnknownKey,         // ignored: the text before the first '=' is none of the six keys
+  EnvWithoutEquals,   // ignored: an env value without a second '='
+  Applied,            // read into the plan under `key`
+};
+
+// One line of a manifest, as the reader saw it. Every view points into the manifest text.
+struct ManifestLine {
+  std::size_t number = 0;        // from 1
+  std::string_view raw;          // the line as read, without its line feed
+  std::string_view text;         // the line after the trailing white space is cut
+  ManifestLineKind kind = ManifestLineKind::Blank;
+  std::string_view keyText;      // the text before the first '=' (UnknownKey, EnvWithoutEquals, Applied)
+  std::string_view value;        // the text after the first '='
+  std::optional<ManifestKey> key;  // EnvWithoutEquals and Applied
+  std::string_view envName;      // Applied env lines: the text before the value's first '='
+  std::string_view envValue;     // and the text after it
+};
+
+// How the reader sees the line `raw` (without its line feed), numbered `number`.
+ManifestLine readManifestLine(std::string_view raw, std::size_t number);
+
+// Calls visit(const ManifestLine&) for every line of the text, in file order. Lines end at a line
+// feed; a text that ends with one has no empty line after it.
+template <class Visit>
+void forEachManifestLine(std::string_view text, Visit&& visit) {
+  std::size_t number = 0;
+  while (!text.empty()) {
+    std::size_t lineFeed = text.find('\n');
+    std::string_view raw = text.substr(0, lineFeed);
+    text.remove_prefix(lineFeed == std::string_view::npos ? text.size() : lineFeed + 1);
+    visit(readManifestLine(raw, ++number));
+  }
+}
+
+// What an applied line does to the plan; lines of any other kind change nothing. `exe`, `cwd` and
+// `arg` values are resolved against the game folder here.
+void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder);
 
 // Never fails: lines that do not fit the format are skipped.
 LaunchPlan parseLaunchManifest(std::string_view text, const WinPath& gameFolder);

@@ -1,13 +1,13 @@
 #include "launcher/output_files.h"
 
-#include "launcher/resolve.h"
+#include "launcher/launcher.h"
 
 namespace tollvane {
 namespace {
 
 FileHandle openOutputFile(const std::optional<std::string>& value, const WinPath& workingDirectory) {
   if (!value) return FileHandle();
-  WinPath path = resolveManifestPath(workingDirectory, *value);
+  WinPath path = outputFilePath(*value, workingDirectory);
   Result<FileHandle> file = openFile(path.view(), createForWritingOpen());
   // An output file is a convenience for the game, never a reason not to start it.
   if (!file) return FileHandle();

@@ -89,18 +89,21 @@ bool isNameSurrogate(const FileMetadata& metadata);
 // Not a directory, and not a name-surrogate reparse point (such as a link to a folder).
 bool isRegularFile(const FileMetadata& metadata);
 
+// The whole file as UTF-8 text, exactly as stored (a byte-order mark stays). Any read error, and
+// bytes that are not UTF-8 (kInvalidUtf8Stream), are errors. On Windows `path` is a WinPath; the
+// host build reads a local path with the same contract, for tollvane-check.
+Result<FileText> readTextFile(std::string_view path);
+
+// Metadata of a path, links followed. The host build gives a local path's metadata in the same
+// terms: a folder has the directory attribute, and a link is followed (a dangling one fails).
+Result<FileMetadata> fileMetadata(std::string_view path);
+
 #ifdef _WIN32
 
 // The full path of the running executable.
 Result<WinPath> currentExePath();
 
 Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options);
-
-// The whole file as UTF-8 text, exactly as stored (a byte-order mark stays).
-Result<FileText> readTextFile(std::string_view path);
-
-// Metadata of a path, links followed.
-Result<FileMetadata> fileMetadata(std::string_view path);
 
 // Volume serial number and file index of an open file.
 Result<FileIdentity> fileIdentity(const FileHandle& file);

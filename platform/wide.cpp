@@ -96,7 +96,7 @@ std::string fromWide(std::u16string_view units) {
   return text;
 }
 
-bool isValidUtf8(std::string_view bytes) {
+std::size_t validUtf8Length(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     auto byte = static_cast<unsigned char>(bytes[i]);
@@ -117,18 +117,20 @@ bool isValidUtf8(std::string_view bytes) {
       if (byte == 0xF0) low = 0x90;   // overlong
       if (byte == 0xF4) high = 0x8F;  // above U+10FFFF
     } else {
-      return false;
+      return i;
     }
-    if (bytes.size() - i < length) return false;
+    if (bytes.size() - i < length) return i;
     auto second = static_cast<unsigned char>(bytes[i + 1]);
-    if (second < low || second > high) return false;
+    if (second < low || second > high) return i;
     for (std::size_t k = 2; k < length; ++k) {
-      if (!isContinuation(static_cast<unsigned char>(bytes[i + k]))) return false;
+      if (!isContinuation(static_cast<unsigned char>(bytes[i + k]))) return i;
     }
     i += length;
   }
-  return true;
+  return i;
 }
+
+bool isValidUtf8(std::string_view bytes) { return validUtf8Length(bytes) == bytes.size(); }
 
 namespace rules {
 
@@ -160,6 +162,13 @@ std::u16string extendedPathForm(std::u16string_view full, bool preferExtended) {
     return u"\\\\?\\UNC\\" + std::u16string(full.substr(2));
   }
   return std::u16string(full);
+}
+
+Result<WideString> longPathForm(WideString path, bool preferExtended, FullPathNameCall fullPathName, void* context) {
+  if (keepsPathUnchanged(path.units())) return path;
+  auto full = fullPathName(context, path.data());
+  if (!full) return std::unexpected(full.error());
+  return WideString(extendedPathForm(*full, preferExtended));
 }
 
 }  // namespace rules

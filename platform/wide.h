@@ -52,6 +52,10 @@ std::string fromWide(std::u16string_view units);
 // nothing above U+10FFFF, no sequence cut off at the end.
 bool isValidUtf8(std::string_view bytes);
 
+// How many bytes at the start are valid UTF-8 by the same rules: the offset of the first sequence
+// that is not, or the size when all are.
+std::size_t validUtf8Length(std::string_view bytes);
+
 // The decisions of longPathForm that need no system call, apart so that the host tests reach them.
 namespace rules {
 
@@ -63,6 +67,13 @@ bool keepsPathUnchanged(std::u16string_view units);
 // The extended form of a full path that GetFullPathNameW gave, when preferred or needed because
 // the full path has 247 units or more; otherwise the full path itself. No terminator either side.
 std::u16string extendedPathForm(std::u16string_view fullPath, bool preferExtended);
+
+// GetFullPathNameW of a NUL-terminated path, passed in: the units of the full path without
+// terminator, or the call's error.
+using FullPathNameCall = Result<std::u16string> (*)(void* context, const char16_t* path);
+
+// longPathForm with GetFullPathNameW passed in.
+Result<WideString> longPathForm(WideString path, bool preferExtended, FullPathNameCall fullPathName, void* context);
 
 }  // namespace rules
 

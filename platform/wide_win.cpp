@@ -89,10 +89,9 @@ Result<std::u16string> environmentVariable(const char16_t* name) {
 }
 
 Result<WideString> longPathForm(WideString path, bool preferExtended) {
-  if (rules::keepsPathUnchanged(path.units())) return path;
-  auto full = fullPathName(path.data());
-  if (!full) return std::unexpected(full.error());
-  return WideString(rules::extendedPathForm(*full, preferExtended));
+  return rules::longPathForm(
+      std::move(path), preferExtended,
+      [](void*, const char16_t* units) -> Result<std::u16string> { return fullPathName(units); }, nullptr);
 }
 
 Result<WideString> fileApiPath(std::string_view path) {

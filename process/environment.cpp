@@ -69,6 +69,31 @@ void insertEnvironmentBlock(std::vector<EnvironmentEntry>& entries, const char16
   }
 }
 
+std::vector<EnvironmentEntry> mergeEnvironment(std::vector<EnvironmentEntry> inherited,
+                                               const EnvironmentOverrides& overrides, NameCompare compare) {
+  for (const EnvironmentEntry& entry : overrides.entries) insertEnvironmentEntry(inherited, entry, compare);
+  return inherited;
+}
+
+std::optional<std::string> childSearchPath(const EnvironmentOverrides& overrides,
+                                           const std::vector<EnvironmentEntry>& environment, NameCompare compare) {
+  if (!overrides.pathOverridden) return std::nullopt;
+  const EnvironmentEntry* path = findEnvironmentEntry(environment, u"PATH", compare);
+  if (path == nullptr) return std::nullopt;
+  return path->value;
+}
+
+NameOrder compareNamesFoldingAscii(std::u16string_view left, std::u16string_view right) {
+  auto fold = [](char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; };
+  for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
+    char16_t a = fold(left[i]);
+    char16_t b = fold(right[i]);
+    if (a != b) return a < b ? NameOrder::Less : NameOrder::Greater;
+  }
+  if (left.size() == right.size()) return NameOrder::Equal;
+  return left.size() < right.size() ? NameOrder::Less : NameOrder::Greater;
+}
+
 }  // namespace rules
 
 Result<std::u16string> buildEnvironmentBlock(const std::vector<EnvironmentEntry>& entries) {

@@ -55,6 +55,19 @@ std::optional<std::pair<std::u16string_view, std::u16string_view>> splitEnvironm
 // Reads every string of a block up to its empty string and inserts it, in block order.
 void insertEnvironmentBlock(std::vector<EnvironmentEntry>& entries, const char16_t* block, NameCompare compare);
 
+// The child's environment: the inherited map with every override inserted in the overrides' order.
+std::vector<EnvironmentEntry> mergeEnvironment(std::vector<EnvironmentEntry> inherited,
+                                               const EnvironmentOverrides& overrides, NameCompare compare);
+
+// The child PATH that the program search uses: the PATH of the child's environment, only when
+// the overrides name PATH.
+std::optional<std::string> childSearchPath(const EnvironmentOverrides& overrides,
+                                           const std::vector<EnvironmentEntry>& environment, NameCompare compare);
+
+// Ordinal order ignoring case with only the ASCII letters folded: the order of
+// CompareStringOrdinal for names in ASCII, for a build that has no CompareStringOrdinal.
+NameOrder compareNamesFoldingAscii(std::u16string_view left, std::u16string_view right);
+
 }  // namespace rules
 
 #ifdef _WIN32

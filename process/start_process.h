@@ -35,6 +35,16 @@ Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view direc
 
 }  // namespace rules
 
+// What the manifest decides about a start, apart from the open files: portable, so that a tool
+// can build it with the launcher's own code and show it.
+struct StartCommand {
+  std::string program;
+  std::vector<std::string> arguments;
+  EnvironmentOverrides environmentOverrides;
+  std::string workingDirectory;
+  std::uint32_t creationFlags = 0;
+};
+
 #ifdef _WIN32
 
 // With GetFullPathNameW as the test (isOwnFullPath).
@@ -55,6 +65,9 @@ struct StartRequest {
   StreamTarget standardError;
   std::uint32_t creationFlags = 0;
 };
+
+// A request with the command's fields, every stream on the null device.
+StartRequest startRequestFor(StartCommand command);
 
 struct StartedProcess {
   UniqueHandle process;

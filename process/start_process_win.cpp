@@ -17,22 +17,26 @@ static_assert(sizeof(STARTUPINFOW) == 104);
 // so that the game gets the launcher's environment exactly as the system passes it on.
 std::optional<std::vector<EnvironmentEntry>> childEnvironment(const EnvironmentOverrides& overrides) {
   if (overrides.entries.empty()) return std::nullopt;
-  std::vector<EnvironmentEntry> environment = inheritedEnvironment();
-  for (const EnvironmentEntry& entry : overrides.entries) {
-    rules::insertEnvironmentEntry(environment, entry, compareEnvironmentNames);
-  }
-  return environment;
+  return rules::mergeEnvironment(inheritedEnvironment(), overrides, compareEnvironmentNames);
 }
 
 std::optional<std::string> childSearchPath(const EnvironmentOverrides& overrides,
                                            const std::optional<std::vector<EnvironmentEntry>>& environment) {
-  if (!overrides.pathOverridden || !environment) return std::nullopt;
-  const EnvironmentEntry* path = rules::findEnvironmentEntry(*environment, u"PATH", compareEnvironmentNames);
-  if (path == nullptr) return std::nullopt;
-  return path->value;
+  if (!environment) return std::nullopt;
+  return rules::childSearchPath(overrides, *environment, compareEnvironmentNames);
 }
 
 }  // namespace
+
+StartRequest startRequestFor(StartCommand command) {
+  StartRequest request;
+  request.program = std::move(command.program);
+  request.arguments = std::move(command.arguments);
+  request.environmentOverrides = std::move(command.environmentOverrides);
+  request.workingDirectory = std::move(command.workingDirectory);
+  request.creationFlags = command.creationFlags;
+  return request;
+}
 
 Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view directory) {
   return rules::workingDirectoryArgument(directory, isOwnFullPath);

@@ -17,17 +17,17 @@ class ShippedExecutableTest : public E2ETest {
       GTEST_SKIP() << "no " << paths.launcher() << ": build the Windows target first (TOLLVANE_WINDOWS_BUILD)";
     }
   }
-  std::string headers() {
+  std::filesystem::path checkTool() const { return paths.windowsBuild / "tollvane-check.exe"; }
+  std::string headers(const std::filesystem::path& program = {}) {
     ProcessOptions objdump;
-    objdump.argv = {"x86_64-w64-mingw32-objdump", "-p", paths.launcher().string()};
+    objdump.argv = {"x86_64-w64-mingw32-objdump", "-p", (program.empty() ? paths.launcher() : program).string()};
     std::optional<std::string> output = captureOutput(objdump, 60s, testFolder() / "objdump.txt");
     if (!output) ADD_FAILURE() << "x86_64-w64-mingw32-objdump failed";
     return output.value_or("");
   }
 };
 
-TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) {
-  std::string text = headers();
+void expectOnlySystemImports(const std::string& text) {
   std::regex dllName(R"(DLL Name: (\S+))");
   std::vector<std::string> imported;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), dllName); it != std::sregex_iterator(); ++it) {
@@ -39,8 +39,18 @@ TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) {
   for (const std::string& name : imported) {
     bool system = name == "kernel32.dll" || name == "user32.dll" || name == "ntdll.dll" || name == "msvcrt.dll" ||
                   name == "ucrtbase.dll" || name.starts_with("api-ms-win-crt-");
-    EXPECT_TRUE(system) << name << " would have to ship beside the launcher";
+    EXPECT_TRUE(system) << name << " would have to ship beside the program";
   }
+}
+
+TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) { expectOnlySystemImports(headers()); }
+
+// tollvane-check.exe ships the same way: one file, a console program.
+TEST_F(ShippedExecutableTest, CheckToolImportsOnlySystemLibrariesAndIsAConsoleProgram) {
+  ASSERT_TRUE(std::filesystem::exists(checkTool()));
+  std::string text = headers(checkTool());
+  expectOnlySystemImports(text);
+  EXPECT_NE(text.find("Subsystem\t\t00000003\t(Windows CUI)"), std::string::npos);
 }
 
 TEST_F(ShippedExecutableTest, IsAWindowsGuiProgram) {

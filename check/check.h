@@ -1,0 +1,89 @@
+// tollvane-check: reads a game folder's installer/launch.txt with the launcher's own code, shows
+// what the launcher will start there, and flags the manifest's traps.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollvane::check {
+
+enum class Severity { Error, Warning, Note };
+
+std::string_view severityName(Severity severity);
+
+struct Finding {
+  std::string_view code;  // "TV011"
+  Severity severity;
+  std::optional<std::size_t> line;  // the manifest line to blame, when there is one
+  std::string message;              // what is wrong — how to fix it
+};
+
+struct OutputFile {
+  std::string path;                  // resolved against the working directory
+  std::optional<bool> folderExists;  // nothing: outside the install root, not checked
+};
+
+struct EnvironmentOverride {
+  std::string name;
+  std::string value;
+  std::optional<std::string> replaces;  // the inherited name it replaces, in its inherited spelling
+};
+
+// What the launcher will hand to CreateProcessW.
+struct LaunchView {
+  std::string exe;                           // the resolved exe value, as the launcher holds it
+  std::optional<bool> exeIsRegularFile;      // nothing: outside the install root, not checked
+  std::string program;                       // the application name
+  std::optional<std::string> batchScript;    // for a batch script, the script cmd.exe runs
+  std::string commandLine;
+  std::vector<std::string> arguments;        // the resolved arg values, in order
+  std::string workingDirectory;              // as lpCurrentDirectory receives it
+  std::vector<EnvironmentOverride> environment;  // in the order of the environment block
+  std::optional<OutputFile> standardOutput;
+  std::optional<OutputFile> standardError;
+};
+
+// The failure box the player would see, with its number in the launcher's catalogue (3 to 6).
+struct PredictedFailure {
+  int message;
+  std::string text;
+};
+
+struct CheckReport {
+  std::string manifestPath;  // the local manifest, for annotations
+  std::string installRoot;
+  std::optional<LaunchView> launch;  // nothing when the launch would fail before the start
+  std::optional<PredictedFailure> failure;
+  std::vector<Finding> findings;
+  std::size_t count(Severity severity) const;
+};
+
+struct CheckOptions {
+  std::string gameFolder = ".";
+  std::optional<std::string> installRoot;
+};
+
+// Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).
+std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& options);
+
+enum class OutputFormat { Text, Json, Github };
+
+std::string formatText(const CheckReport& report);
+std::string formatJson(const CheckReport& report);
+std::string formatGithub(const CheckReport& report);
+
+struct ToolRun {
+  int exitStatus = 0;
+  std::string standardOutput;  // UTF-8
+  std::string standardError;   // UTF-8, one line for exit status 2
+};
+
+// The whole tool on its arguments (without the program name): 0 no error, 1 an error (or with
+// --strict a warning), 2 the tool could not run.
+ToolRun runCheckTool(const std::vector<std::string>& arguments);
+
+}  // namespace tollvane::check

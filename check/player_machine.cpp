@@ -1,0 +1,112 @@
+#include "check/player_machine.h"
+
+#include "platform/wide.h"
+
+namespace tollvane {
+namespace {
+
+char16_t foldAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
+
+// The text that GetFullPathNameW would see behind an extended prefix that names a drive or share.
+std::u16string withoutExtendedPrefix(std::u16string units) {
+  if (units.size() >= 7 && units.starts_with(u"\\\\?\\") && units[5] == u':' && units[6] == u'\\') {
+    return units.substr(4);
+  }
+  if (units.starts_with(u"\\\\?\\UNC\\")) return u"\\\\" + units.substr(8);
+  return units;
+}
+
+std::optional<std::u16string> fullPathOf(std::string_view windowsPath) {
+  Result<WideString> wide = toWide(windowsPath);
+  if (!wide) return std::nullopt;
+  std::u16string units = withoutExtendedPrefix(std::u16string(wide->units()));
+  Result<std::u16string> full = machineFullPathName(units.c_str());
+  if (!full) return std::nullopt;
+  return std::move(*full);
+}
+
+}  // namespace
+
+bool equalIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std::string_view installRoot) {
+  if (!isAbsolute(installRoot)) return std::nullopt;
+  std::optional<std::u16string> full = fullPathOf(installRoot);
+  if (!full) return std::nullopt;
+  while (!full->empty() && full->back() == u'\\') full->pop_back();
+  PlayerMachine machine;
+  machine.installRoot = WinPath(installRoot);
+  machine.fullRoot = std::move(*full);
+  machine.localFolder = std::string(localFolder);
+  return machine;
+}
+
+std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine& machine, std::u16string_view full) {
+  const std::u16string_view root = machine.fullRoot;
+  if (full.size() < root.size() || !equalIgnoringAsciiCase(full.substr(0, root.size()), root)) return std::nullopt;
+  std::u16string_view rest = full.substr(root.size());
+  if (!rest.empty() && rest.front() != u'\\') return std::nullopt;  // C:\Games\X2 is not under C:\Games\X
+  std::vector<std::u16string> segments;
+  while (!rest.empty()) {
+    rest.remove_prefix(1);
+    std::size_t end = rest.find(u'\\');
+    std::u16string_view segment = rest.substr(0, end);
+    if (!segment.empty()) segments.emplace_back(segment);
+    rest.remove_prefix(end == std::u16string_view::npos ? rest.size() : end);
+  }
+  return segments;
+}
+
+std::optional<std::string> fullPathUnderRoot(const PlayerMachine& machine, std::string_view windowsPath) {
+  std::optional<std::u16string> full = fullPathOf(windowsPath);
+  if (!full || !segmentsUnderRoot(machine, *full)) return std::nullopt;
+  return fromWide(*full);
+}
+
+LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath) {
+  LocalPlace place;
+  std::optional<std::u16string> full = fullPathOf(windowsPath);
+  if (!full) return place;
+  place.fullPath = fromWide(*full);
+  std::optional<std::vector<std::u16string>> segments = segmentsUnderRoot(machine, *full);
+  if (!segments) return place;
+  LocalPlace found = findLocal(machine.localFolder, *segments);
+  found.underInstallRoot = true;
+  found.fullPath = std::move(place.fullPath);
+  return found;
+}
+
+std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath) {
+  LocalPlace place = placeOf(machine, windowsPath);
+  if (!place.underInstallRoot) return std::nullopt;
+  return fileMetadata(place.localPath);
+}
+
+ProgramPathSystem programPathSystemOf(PlayerMachine& machine) {
+  ProgramPathSystem system;
+  system.context = &machine;
+  system.fullPathName = [](void*, const char16_t* path) { return machineFullPathName(path); };
+  system.exists = [](void* context, const char16_t* userPath) {
+    auto& owner = *static_cast<PlayerMachine*>(context);
+    std::string path = fromWide(userPath);
+    if (std::optional<Result<FileMetadata>> metadata = metadataOf(owner, path)) return metadata->has_value();
+    if (machineChecksOutsidePaths()) return machineOutsidePathExists(userPath);
+    owner.uncheckedProbes.push_back(std::move(path));
+    return false;
+  };
+  system.launcherFolder = [](void* context) -> std::optional<std::string> {
+    return static_cast<PlayerMachine*>(context)->installRoot.text();
+  };
+  system.systemDirectory = [](void*) { return machineSystemDirectory(); };
+  system.windowsDirectory = [](void*) { return machineWindowsDirectory(); };
+  system.searchPath = [](void*) { return machineSearchPath(); };
+  return system;
+}
+
+}  // namespace tollvane

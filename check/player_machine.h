@@ -1,0 +1,89 @@
+// The player's machine as tollvane-check sees it: the install root that stands for the local game
+// folder, and the system calls the launcher would make there. On Windows they are the running
+// system's own; on Linux a documented model.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "process/environment.h"
+#include "process/program_path.h"
+
+namespace tollvane {
+
+// Where a Windows path of the player's machine is in the local game folder.
+struct LocalPlace {
+  bool underInstallRoot = false;  // false: outside the install root, not checked
+  std::string localPath;          // under the install root: the local path, as found
+  bool caseDiffers = false;       // a name matched only when case was ignored
+  std::string fullPath;           // the Windows full path that was mapped
+};
+
+struct PlayerMachine {
+  WinPath installRoot;       // as given
+  std::u16string fullRoot;   // its full path, without a trailing separator
+  std::string localFolder;   // GAME_FOLDER as given locally
+  // Probes the launcher would make that tollvane-check cannot answer (paths outside the install
+  // root where no Windows answers): each is taken as absent and listed here.
+  std::vector<std::string> uncheckedProbes;
+};
+
+// The machine's own calls: GetFullPathNameW, the full-path test of the working directory,
+// GetSystemDirectoryW, GetWindowsDirectoryW, the PATH a bare name is searched in, the environment
+// a game inherits, and the environment-name order.
+Result<std::u16string> machineFullPathName(const char16_t* path);
+bool machineIsOwnFullPath(const char16_t* text, std::size_t unitsWithTerminator);
+Result<std::u16string> machineSystemDirectory();
+Result<std::u16string> machineWindowsDirectory();
+std::optional<std::string> machineSearchPath();
+std::vector<EnvironmentEntry> machineEnvironment();
+rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_view right);
+// Whether the machine gives real answers for paths outside the install root (Windows) or none.
+bool machineChecksOutsidePaths();
+// GetFileAttributesW of a Windows path outside the install root; only where the machine checks.
+bool machineOutsidePathExists(const char16_t* userPath);
+
+// The install root a folder stands for when none is given: on Windows the folder's own full
+// path, on Linux C:\Games\ followed by the folder's name.
+std::optional<std::string> defaultInstallRoot(std::string_view localFolder);
+
+// The local file or folder for the path below the install root, `relative` being the segments
+// under it. On Linux names match without regard to ASCII case, as Windows would match them.
+LocalPlace findLocal(std::string_view localFolder, const std::vector<std::u16string>& relative);
+
+// Up to `count` bytes of a local file from `offset`; fewer at its end, an error when it cannot be
+// read.
+Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count);
+
+// Portable part.
+
+// A machine for the folder and install root (a Windows path that must be absolute).
+std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std::string_view installRoot);
+
+// Where a Windows path lies: under the install root (compared as Windows would, after the full
+// path and ignoring ASCII case), mapped to the local folder; or outside.
+LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath);
+
+// The full path of a Windows path that lies under the install root; nothing for one outside it.
+std::optional<std::string> fullPathUnderRoot(const PlayerMachine& machine, std::string_view windowsPath);
+
+// The segments of a full path under the install root; nothing when it lies outside.
+std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine& machine, std::u16string_view full);
+
+// Metadata of a Windows path through the local folder; nothing when it lies outside the install
+// root.
+std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath);
+
+// The program path system of the player's machine, for the launcher's program path rules.
+ProgramPathSystem programPathSystemOf(PlayerMachine& machine);
+
+// ASCII case folding compare, as Windows compares names for the ASCII letters.
+bool equalIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
+}  // namespace tollvane

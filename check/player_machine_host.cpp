@@ -1,0 +1,114 @@
+// The player's machine modelled on Linux: GetFullPathNameW by its documented rules, the usual
+// system folders, no PATH and no inherited environment (both are the player's own), and names
+// matched without regard to ASCII case, as Windows matches them.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "check/full_path.h"
+#include "check/player_machine.h"
+#include "platform/wide.h"
+#include "platform/win32_constants.h"
+
+namespace tollvane {
+namespace {
+
+constexpr std::int32_t kErrorInvalidName = 123;
+
+bool equalFoldingAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool existsLocally(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of `folder` whose name equals `name` ignoring ASCII case; nothing when none does.
+std::optional<std::string> entryIgnoringCase(const std::string& folder, std::string_view name) {
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+  if (!directory) return std::nullopt;
+  while (dirent* entry = ::readdir(directory.get())) {
+    if (equalFoldingAscii(entry->d_name, name)) return std::string(entry->d_name);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::u16string> machineFullPathName(const char16_t* path) {
+  std::optional<std::u16string> full = rules::modelFullPathName(path);
+  if (!full) return std::unexpected(SystemError::fromOsCode(kErrorInvalidName));
+  return std::move(*full);
+}
+
+bool machineIsOwnFullPath(const char16_t* text, std::size_t unitsWithTerminator) {
+  std::u16string_view units(text, unitsWithTerminator - 1);
+  std::optional<std::u16string> full = rules::modelFullPathName(units);
+  return full && *full == units;
+}
+
+Result<std::u16string> machineSystemDirectory() { return std::u16string(u"C:\\Windows\\System32"); }
+Result<std::u16string> machineWindowsDirectory() { return std::u16string(u"C:\\Windows"); }
+std::optional<std::string> machineSearchPath() { return std::nullopt; }
+std::vector<EnvironmentEntry> machineEnvironment() { return {}; }
+
+rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_view right) {
+  return rules::compareNamesFoldingAscii(left, right);
+}
+
+bool machineChecksOutsidePaths() { return false; }
+bool machineOutsidePathExists(const char16_t*) { return false; }
+
+std::optional<std::string> defaultInstallRoot(std::string_view localFolder) {
+  char resolved[PATH_MAX];
+  if (::realpath(std::string(localFolder).c_str(), resolved) == nullptr) return std::nullopt;
+  std::string_view path(resolved);
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  if (name.empty()) return std::nullopt;
+  return "C:\\Games\\" + std::string(name);
+}
+
+LocalPlace findLocal(std::string_view localFolder, const std::vector<std::u16string>& relative) {
+  LocalPlace place;
+  place.localPath = std::string(localFolder);
+  bool found = true;
+  for (const std::u16string& segment : relative) {
+    std::string name = fromWide(segment);
+    std::string exact = place.localPath + "/" + name;
+    if (found && !existsLocally(exact)) {
+      if (std::optional<std::string> other = entryIgnoringCase(place.localPath, name)) {
+        place.localPath += "/" + *other;
+        place.caseDiffers = true;
+        continue;
+      }
+      found = false;
+    }
+    place.localPath = std::move(exact);
+  }
+  return place;
+}
+
+Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count) {
+  int file = ::open(std::string(localPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return std::unexpected(SystemError::fromOsCode(win32::kErrorFileNotFound));
+  std::string bytes(count, '\0');
+  ssize_t read = ::pread(file, bytes.data(), count, static_cast<off_t>(offset));
+  ::close(file);
+  if (read < 0) return std::unexpected(SystemError::fromOsCode(win32::kErrorAccessDenied));
+  bytes.resize(static_cast<std::size_t>(read));
+  return bytes;
+}
+
+}  // namespace tollvane

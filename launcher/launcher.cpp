@@ -1,0 +1,37 @@
+// The decisions of the launch sequence that need no system call, shared with tollvane-check so
+// that the tool shows what the launcher will do by running the same code.
+#include "launcher/launcher.h"
+
+#include "launcher/resolve.h"
+#include "platform/win32_constants.h"
+
+namespace tollvane {
+
+WinPath workingDirectoryFor(const LaunchPlan& plan, const WinPath& gameFolder) {
+  return plan.cwd ? *plan.cwd : gameFolder;
+}
+
+WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory) {
+  return resolveManifestPath(workingDirectory, value);
+}
+
+std::uint32_t launcherCreationFlags() { return win32::kCreateNoWindow; }
+
+namespace rules {
+
+StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirectory, NameCompare compare) {
+  StartCommand command;
+  command.program = plan.exe->text();
+  command.arguments.reserve(plan.args.size());
+  for (const WinPath& argument : plan.args) command.arguments.push_back(argument.text());
+  command.workingDirectory = workingDirectory.text();
+  for (const EnvironmentPair& pair : plan.env) {
+    setEnvironmentOverride(command.environmentOverrides, pair.name, pair.value, compare);
+  }
+  command.creationFlags = launcherCreationFlags();
+  return command;
+}
+
+}  // namespace rules
+
+}  // namespace tollvane

@@ -1,0 +1,116 @@
+// tollvane-check and the launcher agree: for every sample folder the launcher can start, the
+// launcher under Wine calls CreateProcessW with exactly the program, command line and working
+// directory that tollvane-check --format json printed for that folder. The Windows tool runs under
+// Wine with the real system; the Linux tool answers too wherever it can know the answer.
+#include "tests/e2e/suite.h"
+#include "tests/e2e/wine_trace.h"
+#include "tests/support/check_samples.h"
+#include "tests/support/json.h"
+
+namespace tollvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using samples::Content;
+using samples::Sample;
+
+class CheckAgreementTest : public LauncherTest, public ::testing::WithParamInterface<Sample> {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    if (IsSkipped()) return;
+    if (!std::filesystem::exists(windowsTool())) GTEST_SKIP() << "no " << windowsTool() << ": build the Windows target";
+  }
+  std::filesystem::path windowsTool() const { return paths.windowsBuild / "tollvane-check.exe"; }
+
+  // The tool's JSON report, or nothing when it did not run to a report.
+  std::optional<json::Value> checkReport(ProcessOptions options, const std::filesystem::path& output) {
+    options.standardOutput = output;
+    ExitStatus status = runProcess(options, 120s);
+    EXPECT_FALSE(status.timedOut || status.signaled);
+    EXPECT_NE(status.code, 2) << "the tool could not run";
+    std::string text = readWholeFile(output);
+    std::optional<json::Value> report = json::parse(text);
+    EXPECT_TRUE(report) << text;
+    return report;
+  }
+};
+
+void layOut(const Sample& sample, const GameFolder& game, const std::filesystem::path& probe) {
+  game.writeManifest(withGamePath(sample.manifest, game));
+  for (const samples::SampleFile& file : sample.files) {
+    std::filesystem::path path = game.root() / std::filesystem::path(file.path);
+    switch (file.content) {
+      case Content::Folder: std::filesystem::create_directories(path); break;
+      case Content::Program: game.copyInto(probe, file.path); break;
+      default:
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, "@echo off\r\n");
+        break;
+    }
+  }
+}
+
+// A traced string, or its start when Wine cut it short.
+void expectTraced(const RelayArgument& argument, const std::string& expected, std::string_view what) {
+  ASSERT_TRUE(argument.text) << what;
+  std::string traced = argument.text->utf8();
+  if (argument.text->truncated) {
+    EXPECT_TRUE(expected.starts_with(traced)) << what << ": " << traced << " is not the start of " << expected;
+  } else {
+    EXPECT_EQ(traced, expected) << what;
+  }
+}
+
+TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
+  const Sample& sample = GetParam();
+  std::unique_ptr<GameFolder> game = makeGame("/" + sample.name);
+  layOut(sample, *game, probe());
+  const std::string root = windowsPathOf(game->root());
+
+  std::optional<json::Value> windows = checkReport(
+      SharedSessions::get().wine().command({windowsTool().string(), "--format", "json", "--install-root", root, root}),
+      game->root().parent_path() / "windows.json");
+  ASSERT_TRUE(windows);
+  const json::Value& shown = (*windows)["launch"];
+  ASSERT_FALSE(shown.isNull());
+  ASSERT_TRUE((*windows)["failure"].isNull()) << (*windows)["failure"]["text"].text;
+
+  std::filesystem::path trace = game->root().parent_path() / "relay.txt";
+  ExitStatus status = launch(*game, {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
+  EXPECT_EQ(status.code, 0) << "the launcher showed a box";
+  std::vector<std::vector<RelayArgument>> calls = relayCalls(readWholeFile(trace), "KERNEL32.CreateProcessW");
+  ASSERT_FALSE(calls.empty());
+  ASSERT_EQ(calls[0].size(), 10u);
+  expectTraced(calls[0][0], shown["program"].text, "application name");
+  expectTraced(calls[0][1], shown["commandLine"].text, "command line");
+  expectTraced(calls[0][7], shown["workingDirectory"].text, "working directory");
+
+  // The Linux tool models the machine; the system directory's spelling is Wine's own.
+  if (sample.batch) return;
+  std::optional<json::Value> linux = checkReport(
+      ProcessOptions{.argv = {TOLLVANE_E2E_HOST_CHECK, "--format", "json", "--install-root", root, game->root().string()}},
+      game->root().parent_path() / "linux.json");
+  ASSERT_TRUE(linux);
+  for (std::string member : {"program", "commandLine", "workingDirectory"}) {
+    EXPECT_EQ((*linux)["launch"][member].text, shown[member].text) << member;
+  }
+}
+
+std::vector<Sample> startableSamples() {
+  std::vector<Sample> startable;
+  for (const Sample& sample : samples::checkSamples()) {
+    if (sample.failureMessage == 0 && sample.endToEnd) startable.push_back(sample);
+  }
+  return startable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, CheckAgreementTest, ::testing::ValuesIn(startableSamples()),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace tollvane::e2e

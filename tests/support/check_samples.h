@@ -1,0 +1,248 @@
+// Small game folders for tollvane-check: a manifest, the files it names, the findings the tool
+// must report and, for folders the launcher can start, what it starts. Shared by the tool's own
+// tests (both targets) and the end-to-end agreement test with the real launcher.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollvane::samples {
+
+// What a file of a sample folder holds.
+enum class Content { Program, Library, Arm64Program, Text, Folder };
+
+struct SampleFile {
+  std::string path;  // relative, with '/'
+  Content content;
+};
+
+struct Sample {
+  std::string name;
+  std::string manifest;  // exact bytes; empty with noManifest
+  std::vector<SampleFile> files;
+  // "CODE@LINE" or "CODE" for findings without a line, sorted.
+  std::vector<std::string> findings;
+  // Findings only the Linux tool reports (names matched ignoring case).
+  std::vector<std::string> linuxOnlyFindings;
+  int failureMessage = 0;       // 0: the launcher starts the game
+  std::string program;          // {root} stands for the install root, {system} for the system directory
+  std::string commandLine;
+  std::string workingDirectory;
+  bool batch = false;
+  bool noManifest = false;
+  bool endToEnd = true;  // false: the launcher cannot start it under Wine, though the tool finds no fault
+};
+
+// Test names show the sample's name instead of its bytes.
+inline void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
+
+// A PE header that passes the tool's test: MZ, e_lfanew, "PE\0\0", machine, characteristics.
+inline std::string peImage(unsigned machine, unsigned characteristics) {
+  std::string bytes(0x40 + 24, '\0');
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[0x3C] = 0x40;
+  bytes.replace(0x40, 4, std::string("PE\0\0", 4));
+  bytes[0x44] = static_cast<char>(machine & 0xFF);
+  bytes[0x45] = static_cast<char>(machine >> 8);
+  bytes[0x56] = static_cast<char>(characteristics & 0xFF);
+  bytes[0x57] = static_cast<char>(characteristics >> 8);
+  return bytes;
+}
+
+inline const std::vector<Sample>& checkSamples() {
+  const std::string longName(130, 'l');
+  static const std::vector<Sample> samples = {
+      {.name = "plain",
+       .manifest = "# written by Tollvane Setup\r\nexe=bin/game.exe\r\ncwd=bin\r\narg=C:\\Tools\\x y.cfg\r\n",
+       .files = {{"bin/game.exe", Content::Program}},
+       .program = "{root}\\bin\\game.exe",
+       .commandLine = "\"{root}\\bin\\game.exe\" \"C:\\Tools\\x y.cfg\"",
+       .workingDirectory = "{root}\\bin"},
+      {.name = "worked-example",
+       .manifest = "exe=bin/game.exe\ncwd=save\narg=data/level1.map\nenv=GAME_MODE=release\n"
+                   "stdout=logs/out.txt\nstderr=logs/out.txt\n",
+       .files = {{"bin/game.exe", Content::Program}, {"save/logs", Content::Folder}},
+       .findings = {"TV051@6"},
+       .program = "{root}\\bin\\game.exe",
+       .commandLine = "\"{root}\\bin\\game.exe\" {root}\\data\\level1.map",
+       .workingDirectory = "{root}\\save"},
+      {.name = "bom-hides-exe",
+       .manifest = "\xEF\xBB\xBF" "exe=game.exe\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV003@1", "TV010"},
+       .failureMessage = 4},
+      {.name = "bom-before-comment",
+       .manifest = "\xEF\xBB\xBF# Setup\nexe=game.exe\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV003@1"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "key-case-and-blanks",
+       .manifest = "EXE=game.exe\n exe=game.exe\nexe =game.exe\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV010", "TV020@1", "TV020@2", "TV020@3"},
+       .failureMessage = 4},
+      {.name = "switches",
+       .manifest = "exe=game.exe\narg=-windowed\narg=/fullscreen\narg=--mode=fast\narg=+set\narg=\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV030@2", "TV030@3", "TV030@4", "TV030@5", "TV031@6"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" {root}\\-windowed {root}\\fullscreen {root}\\--mode=fast {root}\\+set {root}",
+       .workingDirectory = "{root}"},
+      {.name = "cr-only-line-ends",
+       .manifest = "exe=game.exe\rarg=x\r",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV004@1", "TV011@1"},
+       .failureMessage = 5},
+      {.name = "missing-exe",
+       .manifest = "exe=bin/game.exe\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV011@1"},
+       .failureMessage = 5},
+      {.name = "exe-is-a-folder",
+       .manifest = "exe=bin\n",
+       .files = {{"bin", Content::Folder}},
+       .findings = {"TV011@1"},
+       .failureMessage = 5},
+      {.name = "not-a-program",
+       .manifest = "exe=game.exe\n",
+       .files = {{"game.exe", Content::Text}},
+       .findings = {"TV012@1"},
+       .failureMessage = 6},
+      {.name = "a-library",
+       .manifest = "exe=game.dll\n",
+       .files = {{"game.dll", Content::Library}},
+       .findings = {"TV012@1"},
+       .failureMessage = 6},
+      {.name = "another-machine",
+       .manifest = "exe=game.exe\n",
+       .files = {{"game.exe", Content::Arm64Program}},
+       .findings = {"TV012@1"},
+       .failureMessage = 6},
+      {.name = "unknown-keys",
+       .manifest = "exe=game.exe\nargs=x\nfoo=bar\njust text\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV021@2", "TV021@3", "TV022@4"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "repeated-keys",
+       .manifest = "exe=old.exe\nexe=game.exe\ncwd=.\ncwd=bin\n",
+       .files = {{"game.exe", Content::Program}, {"bin", Content::Folder}},
+       .findings = {"TV023@1", "TV023@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}\\bin"},
+      {.name = "blank-after-equals",
+       .manifest = "exe= game.exe\n",
+       .files = {{" game.exe", Content::Program}},
+       .findings = {"TV032@1"},
+       .program = "{root}\\ game.exe",
+       .commandLine = "\"{root}\\ game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "leaving-the-folder",
+       .manifest = "exe=game.exe\narg=../Other/x.cfg\narg=\\Tools\\t.cfg\narg=D:tools/t.cfg\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV033@2", "TV033@3", "TV033@4"},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      {.name = "environment",
+       .manifest = "exe=game.exe\nenv=NO_EQUALS\nenv==x\nenv=TEMP={root}\nenv=TOLLVANE_MODE=1\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV040@2", "TV041@3", "TV042@4"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "output-folder-missing",
+       .manifest = "exe=game.exe\nstdout=logs/out.txt\nstderr=err.txt\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV050@2"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "output-is-a-folder",
+       .manifest = "exe=game.exe\nstdout=\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV052@2"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "batch-script",
+       .manifest = "exe=start.bat\narg=C:\\G\\100%\narg=x\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV060@1"},
+       .program = "{system}\\cmd.exe",
+       .commandLine = "cmd.exe /e:ON /v:OFF /d /c \"\"{root}\\start.bat\" \"C:\\G\\100%%cd:~,%\" {root}\\x\"",
+       .workingDirectory = "{root}",
+       .batch = true},
+      {.name = "batch-percent-in-path",
+       .manifest = "exe=100%/start.cmd\n",
+       .files = {{"100%/start.cmd", Content::Text}},
+       .findings = {"TV060@1", "TV062@1"},
+       .program = "{system}\\cmd.exe",
+       .commandLine = "cmd.exe /e:ON /v:OFF /d /c \"\"{root}\\100%\\start.cmd\"\"",
+       .workingDirectory = "{root}",
+       .batch = true},
+      {.name = "batch-line-break",
+       .manifest = "exe=start.bat\narg=a\rb\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV004@2", "TV061@2"},
+       .failureMessage = 6,
+       .batch = true},
+      {.name = "reserved-pieces",
+       .manifest = "exe=game.exe\narg=logs/CON\narg=save./slot\narg=x /y\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV071@2", "TV071@3", "TV071@4"},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      {.name = "missing-working-directory",
+       .manifest = "exe=game.exe\ncwd=save\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV015@2"},
+       .failureMessage = 6},
+      {.name = "letter-case",
+       .manifest = "exe=Bin/Game.EXE\ncwd=BIN\n",
+       .files = {{"bin/game.exe", Content::Program}},
+       .linuxOnlyFindings = {"TV013@1", "TV013@2"},
+       .program = "{root}\\Bin\\Game.EXE",
+       .commandLine = "\"{root}\\Bin\\Game.EXE\"",
+       .workingDirectory = "{root}\\BIN"},
+      {.name = "long-path",
+       .manifest = "exe=game.exe\narg=" + longName + "/" + longName + "\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV070@2"},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      {.name = "batch-line-too-long",
+       .manifest = "exe=start.bat\narg=" + std::string(8200, 'a') + "\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV063@1", "TV070@2"},
+       .failureMessage = 6,
+       .batch = true},
+      {.name = "nul-in-environment",
+       .manifest = std::string("exe=game.exe\nenv=MODE=a\0b\n", 26),
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV064@1"},
+       .failureMessage = 6},
+      {.name = "exe-outside-install-root",
+       .manifest = "exe=D:\\Elsewhere\\game.exe\n",
+       .findings = {"TV080@1"},
+       .program = "D:\\Elsewhere\\game.exe",
+       .commandLine = "\"D:\\Elsewhere\\game.exe\"",
+       .workingDirectory = "{root}",
+       .endToEnd = false},
+      {.name = "no-manifest", .findings = {"TV001"}, .failureMessage = 3, .noManifest = true},
+      {.name = "not-utf8",
+       .manifest = "exe=game.exe\narg=caf\xE9\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV002@2"},
+       .failureMessage = 3},
+  };
+  return samples;
+}
+
+}  // namespace tollvane::samples
