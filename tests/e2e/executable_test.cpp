@@ -26,7 +26,9 @@ class ShippedExecutableTest : public E2ETest {
   }
 };
 
-TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) {
+// Only KERNEL32, NTDLL and the C runtime: USER32 is loaded when a failure box is due, since
+// loading it at every start is most of the launcher's start-up time under Wine.
+TEST_F(ShippedExecutableTest, ImportsOnlyKernelNtdllAndTheCRuntime) {
   std::string text = headers();
   std::regex dllName(R"(DLL Name: (\S+))");
   std::vector<std::string> imported;
@@ -37,15 +39,19 @@ TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) {
   }
   ASSERT_FALSE(imported.empty());
   for (const std::string& name : imported) {
-    bool system = name == "kernel32.dll" || name == "user32.dll" || name == "ntdll.dll" || name == "msvcrt.dll" ||
-                  name == "ucrtbase.dll" || name.starts_with("api-ms-win-crt-");
-    EXPECT_TRUE(system) << name << " would have to ship beside the launcher";
+    bool allowed = name == "kernel32.dll" || name == "ntdll.dll" || name == "msvcrt.dll";
+    EXPECT_TRUE(allowed) << name << " is imported";
   }
 }
 
 TEST_F(ShippedExecutableTest, IsAWindowsGuiProgram) {
   std::string text = headers();
   EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
+}
+
+// Stripped, with the default icon: no verbose terminate handler and no unused sections.
+TEST_F(ShippedExecutableTest, IsAtMost200KiB) {
+  EXPECT_LE(std::filesystem::file_size(paths.launcher()), 200u * 1024u);
 }
 
 std::string utf16(std::string_view ascii) {
@@ -69,6 +75,25 @@ TEST_F(ShippedExecutableTest, CarriesItsVersionAndApplicationManifest) {
                                 R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"}) {
     EXPECT_NE(bytes.find(text), std::string::npos) << text;
   }
+}
+
+// The version resource as Windows reads it, with the defaults of a build nobody branded: the
+// optional company name and copyright are left out.
+TEST_F(ShippedExecutableTest, VersionResourceHasTheDefaultTexts) {
+  std::filesystem::path reader = paths.testProgram("report_version_info");
+  if (!std::filesystem::exists(reader)) GTEST_SKIP() << "no " << reader << ": build the Windows tests first";
+  std::optional<std::string> info =
+      wineOutput({reader.string(), windowsPathOf(paths.launcher())}, testFolder() / "version.txt");
+  ASSERT_TRUE(info);
+  std::string version = TOLLVANE_E2E_VERSION;
+  EXPECT_EQ(*info, "FILEVERSION=" + version + ".0\n"
+                   "PRODUCTVERSION=" + version + ".0\n"
+                   "FileDescription=Tollvane game launcher\n"
+                   "FileVersion=" + version + "\n"
+                   "InternalName=tollvane\n"
+                   "OriginalFilename=tollvane.exe\n"
+                   "ProductName=Tollvane\n"
+                   "ProductVersion=" + version + "\n");
 }
 
 }  // namespace
