@@ -1,5 +1,6 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
-.PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench clean
+.PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench \
+        bench-startup sign dist clean
 
 all: host windows release
 
@@ -43,10 +44,27 @@ demo-failure: host windows
 screenshots: host windows
 	@bash scripts/screenshots
 
-bench: setup
+# The host benchmarks of the manifest reader and resolution, then the launcher's start-up.
+bench: setup bench-startup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench --target tollvane_bench
 	./build/bench/bench/tollvane_bench
+
+# tollvane.exe against a minimal starter under Wine, in alternating runs.
+bench-startup: windows
+	@bash scripts/startup-bench
+
+# Signed copies of the Windows programs in build/signed/:
+#   make sign SIGN_CERT=studio.pem SIGN_KEY=studio.key [SIGN_TIMESTAMP_URL=http://...]
+# A key passphrase goes in a file (SIGN_KEY_PASSWORD_FILE) or the environment (SIGN_KEY_PASSWORD),
+# never on the command line.
+export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT
+sign: windows
+	@bash scripts/sign
+
+# The release zip: build/dist/tollvane-VERSION.zip.
+dist: windows release
+	@bash scripts/dist
 
 clean:
 	rm -rf build

@@ -7,6 +7,7 @@
 #include "launcher/messages.h"
 #include "launcher/output_files.h"
 #include "platform/files.h"
+#include "platform/handle.h"
 #include "platform/wide.h"
 #include "process/environment.h"
 #include "process/start_process.h"
@@ -75,8 +76,16 @@ void showFailure(std::string_view message) {
   {
     std::u16string text = boxText(message);
     std::u16string caption = boxText("Tollvane");
+    // USER32 is loaded here, only when a box is due: importing it would make every launch pay
+    // for loading it, which under Wine is most of the launcher's start-up time. Only the system
+    // folder is searched, so a user32.dll placed in the game folder is never picked up.
+    UniqueLibrary user32(LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    FARPROC found = user32 ? GetProcAddress(static_cast<HMODULE>(user32.get()), "MessageBoxW") : nullptr;
     // Whether the box could be shown or not, the run ends the same way.
-    MessageBoxW(nullptr, wideChars(text.c_str()), wideChars(caption.c_str()), MB_ICONERROR);
+    if (found != nullptr) {
+      auto messageBox = reinterpret_cast<decltype(&MessageBoxW)>(reinterpret_cast<void (*)()>(found));
+      messageBox(nullptr, wideChars(text.c_str()), wideChars(caption.c_str()), MB_ICONERROR);
+    }
   }
   ExitProcess(1);
 }

@@ -44,3 +44,9 @@ void installOutOfMemoryEnding() {
 }
 
 }  // namespace tollvane
+
+// libstdc++'s initial terminate handler, replaced: the library's own prints the exception's
+// demangled type and so links a name demangler and a printf engine (about 70 KiB) into
+// tollvane.exe for a message the launcher never shows. The linker takes this definition instead
+// of the library's, so even a terminate before installOutOfMemoryEnding ends silently.
+void __gnu_cxx::__verbose_terminate_handler() { tollvane::endAtOnce(tollvane::kAbortExitStatus); }

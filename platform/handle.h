@@ -68,10 +68,18 @@ struct EnvironmentStringsTraits {
   static void close(Value block) noexcept;
 };
 
+// Modules loaded with LoadLibraryExW, NULL when absent: FreeLibrary.
+struct LibraryTraits {
+  using Value = void*;
+  static Value invalid() noexcept { return nullptr; }
+  static void close(Value module) noexcept;
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using FileHandle = UniqueResource<FileHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
 using UniqueEnvironmentStrings = UniqueResource<EnvironmentStringsTraits>;
+using UniqueLibrary = UniqueResource<LibraryTraits>;
 
 #endif
 

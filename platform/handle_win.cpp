@@ -15,4 +15,6 @@ void EnvironmentStringsTraits::close(Value block) noexcept {
   FreeEnvironmentStringsW(wideChars(block));
 }
 
+void LibraryTraits::close(Value module) noexcept { FreeLibrary(static_cast<HMODULE>(module)); }
+
 }  // namespace tollvane

@@ -27,7 +27,8 @@ class ShippedExecutableTest : public E2ETest {
   }
 };
 
-void expectOnlySystemImports(const std::string& text) {
+// The DLLs a program imports, in lower case.
+std::vector<std::string> importedLibraries(const std::string& text) {
   std::regex dllName(R"(DLL Name: (\S+))");
   std::vector<std::string> imported;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), dllName); it != std::sregex_iterator(); ++it) {
@@ -35,6 +36,11 @@ void expectOnlySystemImports(const std::string& text) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     imported.push_back(name);
   }
+  return imported;
+}
+
+void expectOnlySystemImports(const std::string& text) {
+  std::vector<std::string> imported = importedLibraries(text);
   ASSERT_FALSE(imported.empty());
   for (const std::string& name : imported) {
     bool system = name == "kernel32.dll" || name == "user32.dll" || name == "ntdll.dll" || name == "msvcrt.dll" ||
@@ -43,7 +49,16 @@ void expectOnlySystemImports(const std::string& text) {
   }
 }
 
-TEST_F(ShippedExecutableTest, ImportsOnlySystemLibraries) { expectOnlySystemImports(headers()); }
+// Only KERNEL32, NTDLL and the C runtime: USER32 is loaded when a failure box is due, since
+// loading it at every start is most of the launcher's start-up time under Wine.
+TEST_F(ShippedExecutableTest, ImportsOnlyKernelNtdllAndTheCRuntime) {
+  std::vector<std::string> imported = importedLibraries(headers());
+  ASSERT_FALSE(imported.empty());
+  for (const std::string& name : imported) {
+    bool allowed = name == "kernel32.dll" || name == "ntdll.dll" || name == "msvcrt.dll";
+    EXPECT_TRUE(allowed) << name << " is imported";
+  }
+}
 
 // tollvane-check.exe ships the same way: one file, a console program.
 TEST_F(ShippedExecutableTest, CheckToolImportsOnlySystemLibrariesAndIsAConsoleProgram) {
@@ -56,6 +71,11 @@ TEST_F(ShippedExecutableTest, CheckToolImportsOnlySystemLibrariesAndIsAConsolePr
 TEST_F(ShippedExecutableTest, IsAWindowsGuiProgram) {
   std::string text = headers();
   EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
+}
+
+// Stripped, with the default icon: no verbose terminate handler and no unused sections.
+TEST_F(ShippedExecutableTest, IsAtMost200KiB) {
+  EXPECT_LE(std::filesystem::file_size(paths.launcher()), 200u * 1024u);
 }
 
 std::string utf16(std::string_view ascii) {
@@ -79,6 +99,25 @@ TEST_F(ShippedExecutableTest, CarriesItsVersionAndApplicationManifest) {
                                 R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"}) {
     EXPECT_NE(bytes.find(text), std::string::npos) << text;
   }
+}
+
+// The version resource as Windows reads it, with the defaults of a build nobody branded: the
+// optional company name and copyright are left out.
+TEST_F(ShippedExecutableTest, VersionResourceHasTheDefaultTexts) {
+  std::filesystem::path reader = paths.testProgram("report_version_info");
+  if (!std::filesystem::exists(reader)) GTEST_SKIP() << "no " << reader << ": build the Windows tests first";
+  std::optional<std::string> info =
+      wineOutput({reader.string(), windowsPathOf(paths.launcher())}, testFolder() / "version.txt");
+  ASSERT_TRUE(info);
+  std::string version = TOLLVANE_E2E_VERSION;
+  EXPECT_EQ(*info, "FILEVERSION=" + version + ".0\n"
+                   "PRODUCTVERSION=" + version + ".0\n"
+                   "FileDescription=Tollvane game launcher\n"
+                   "FileVersion=" + version + "\n"
+                   "InternalName=tollvane\n"
+                   "OriginalFilename=tollvane.exe\n"
+                   "ProductName=Tollvane\n"
+                   "ProductVersion=" + version + "\n");
 }
 
 }  // namespace

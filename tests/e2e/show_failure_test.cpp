@@ -76,5 +76,15 @@ TEST_F(ShowFailureTest, WithoutADisplayExitsWithOneAtOnce) {
   RecordProperty("seconds", std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()));
 }
 
+// USER32 is loaded only for the box; when it cannot be loaded at all (Wine told to leave it out),
+// there is no box, and the run ends with status 1 all the same.
+TEST_F(ShowFailureTest, WithoutUser32ExitsWithOne) {
+  ProcessOptions options = SharedSessions::get().wine().command(commandFor(program(), u"no user32"));
+  options.setEnvironment.emplace_back("WINEDLLOVERRIDES", "mscoree=;mshtml=;user32=");
+  ExitStatus status = runProcess(options, 30s);
+  EXPECT_FALSE(status.timedOut);
+  EXPECT_EQ(status.code, 1);
+}
+
 }  // namespace
 }  // namespace tollvane::e2e

@@ -91,6 +91,26 @@ BoxRun LauncherTest::launchExpectingBox(const GameFolder& game, bool relay, cons
                           BoxRunOptions{.relay = relay, .traceFile = game.root().parent_path() / "trace.txt"});
 }
 
+CommandResult runCommand(std::vector<std::string> argv, const std::filesystem::path& outputFile,
+                         std::vector<std::pair<std::string, std::string>> environment,
+                         std::chrono::milliseconds timeout) {
+  ProcessOptions options;
+  options.argv = std::move(argv);
+  options.setEnvironment = std::move(environment);
+  std::filesystem::path errorFile = outputFile;
+  errorFile += ".err";
+  options.standardOutput = outputFile;
+  options.standardError = errorFile;
+  CommandResult result;
+  result.status = runProcess(options, timeout);
+  result.output = readWholeFile(outputFile) + readWholeFile(errorFile);
+  return result;
+}
+
+std::optional<std::string> wineOutput(std::vector<std::string> programAndArguments, const std::filesystem::path& scratch) {
+  return captureOutput(SharedSessions::get().wine().command(programAndArguments), 60s, scratch);
+}
+
 bool waitForFile(const std::filesystem::path& file, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!std::filesystem::exists(file)) {

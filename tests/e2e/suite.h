@@ -24,6 +24,7 @@ struct SuitePaths {
   std::filesystem::path windowsBuild = TOLLVANE_E2E_WINDOWS_BUILD;
   std::filesystem::path work = TOLLVANE_E2E_WORK;
   std::filesystem::path scripts = TOLLVANE_E2E_SCRIPTS;
+  std::filesystem::path source = TOLLVANE_E2E_SOURCE;
 
   std::filesystem::path launcher() const { return windowsBuild / "tollvane.exe"; }
   std::filesystem::path testProgram(std::string_view name) const {
@@ -72,6 +73,22 @@ class LauncherTest : public E2ETest {
   BoxRun launchExpectingBox(const GameFolder& game, bool relay = true,
                             const std::vector<std::string>& arguments = {});
 };
+
+// A host command's exit status with its standard output and error together.
+struct CommandResult {
+  ExitStatus status;
+  std::string output;
+  bool succeeded() const { return !status.timedOut && !status.signaled && status.code == 0; }
+};
+// Runs a host command (scripts, cmake, openssl) with `environment` set on top of the suite's own;
+// its standard output is kept in `outputFile`, its standard error beside it (".err").
+CommandResult runCommand(std::vector<std::string> argv, const std::filesystem::path& outputFile,
+                         std::vector<std::pair<std::string, std::string>> environment = {},
+                         std::chrono::milliseconds timeout = std::chrono::minutes(2));
+
+// Runs a Windows program under the suite's Wine, without a display, and gives its standard
+// output; nothing when it fails.
+std::optional<std::string> wineOutput(std::vector<std::string> programAndArguments, const std::filesystem::path& scratch);
 
 // Waits for the probe's report to appear, complete; nothing after the timeout.
 std::optional<probe::ProbeReport> waitForReport(const std::filesystem::path& report,

@@ -128,5 +128,19 @@ TEST(UniqueEnvironmentStrings, OwnsTheBlock) {
   EXPECT_NE(moved.get(), nullptr);
 }
 
+TEST(UniqueLibrary, UnloadsTheModuleItLoaded) {
+  // A system library that nothing in this program loads.
+  const wchar_t* name = L"version.dll";
+  ASSERT_EQ(GetModuleHandleW(name), nullptr);
+  {
+    UniqueLibrary library(LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    ASSERT_TRUE(library);
+    UniqueLibrary moved(std::move(library));
+    EXPECT_FALSE(library);
+    EXPECT_EQ(GetModuleHandleW(name), moved.get());
+  }
+  EXPECT_EQ(GetModuleHandleW(name), nullptr);
+}
+
 }  // namespace
 }  // namespace tollvane

@@ -1,0 +1,151 @@
+// make sign's script with a certificate made on the spot: the signed copy verifies against its
+// issuer, still starts a game under Wine, and a failed signing leaves no signed file behind.
+#include <thread>
+
+#include "tests/e2e/suite.h"
+
+namespace tollvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPassphrase = "throwaway p\xC3\xA4ssphrase 7";
+
+// A throwaway issuer and a code-signing certificate from it, with a passphrase on the key.
+struct Credentials {
+  std::filesystem::path issuer;  // the issuer's certificate, for verification
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+  std::filesystem::path passphraseFile;
+};
+
+class SigningTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    if (IsSkipped()) return;
+    folder_ = testFolder();
+    ASSERT_NO_FATAL_FAILURE(makeCredentials());
+  }
+
+  void openssl(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "openssl");
+    CommandResult result = runCommand(arguments, folder_ / "openssl.log");
+    ASSERT_TRUE(result.succeeded()) << result.output;
+  }
+
+  void makeCredentials() {
+    std::filesystem::path issuerKey = folder_ / "issuer.key";
+    credentials_ = {folder_ / "issuer.pem", folder_ / "studio.pem", folder_ / "studio.key", folder_ / "passphrase.txt"};
+    writeFile(credentials_.passphraseFile, std::string(kPassphrase) + "\n");
+    writeFile(folder_ / "studio.ext",
+              "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n");
+    std::string passphrase = "file:" + credentials_.passphraseFile.string();
+    openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", issuerKey.string(), "-out",
+             credentials_.issuer.string(), "-days", "2", "-subj", "/CN=Tollvane Throwaway Issuer", "-addext",
+             "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"});
+    openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-aes-256-cbc", "-pass", passphrase,
+             "-out", credentials_.key.string()});
+    openssl({"req", "-new", "-key", credentials_.key.string(), "-passin", passphrase, "-subj",
+             "/CN=Throwaway Studio", "-out", (folder_ / "studio.csr").string()});
+    openssl({"x509", "-req", "-in", (folder_ / "studio.csr").string(), "-CA", credentials_.issuer.string(), "-CAkey",
+             issuerKey.string(), "-CAcreateserial", "-days", "2", "-extfile", (folder_ / "studio.ext").string(), "-out",
+             credentials_.certificate.string()});
+  }
+
+  // scripts/sign on the suite's Windows build, with these variables, into folder/signed.
+  // Variables not given are empty, whatever the suite's own environment holds.
+  CommandResult sign(const std::vector<std::pair<std::string, std::string>>& variables) {
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"SIGN_CERT", ""}, {"SIGN_KEY", ""}, {"SIGN_PKCS12", ""}, {"SIGN_KEY_PASSWORD", ""},
+        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}};
+    environment.insert(environment.end(), variables.begin(), variables.end());
+    environment.emplace_back("SIGN_OUT", signedFolder().string());
+    environment.emplace_back("TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string());
+    return runCommand({"bash", (paths.scripts / "sign").string()}, folder_ / "sign.log", environment);
+  }
+
+  CommandResult verify(const std::filesystem::path& program) {
+    return runCommand({"osslsigncode", "verify", "-CAfile", credentials_.issuer.string(), "-in", program.string()},
+                      folder_ / "verify.log");
+  }
+
+  std::filesystem::path signedFolder() const { return folder_ / "signed"; }
+
+  std::filesystem::path folder_;
+  Credentials credentials_;
+};
+
+TEST_F(SigningTest, SignedCopyVerifiesAgainstItsIssuerAndStartsTheDemoGame) {
+  std::string unsignedBefore = readWholeFile(paths.launcher());
+  CommandResult signing = sign({{"SIGN_CERT", credentials_.certificate.string()},
+                                {"SIGN_KEY", credentials_.key.string()},
+                                {"SIGN_KEY_PASSWORD", kPassphrase}});
+  ASSERT_TRUE(signing.succeeded()) << signing.output;
+  EXPECT_EQ(signing.output.find(kPassphrase), std::string::npos) << "the passphrase was written out";
+  EXPECT_EQ(readWholeFile(paths.launcher()), unsignedBefore) << "the build's own file was changed";
+
+  std::filesystem::path signedLauncher = signedFolder() / "tollvane.exe";
+  CommandResult verified = verify(signedLauncher);
+  EXPECT_TRUE(verified.succeeded()) << verified.output;
+  EXPECT_NE(verified.output.find("Message digest algorithm  : SHA256"), std::string::npos) << verified.output;
+  EXPECT_NE(verified.output.find("Signature verification: ok"), std::string::npos) << verified.output;
+
+  // The demo game's folder, as make demo lays it out, started by the signed launcher.
+  GameFolder game(folder_ / "Game", signedLauncher);
+  game.copyInto(paths.windowsBuild / "demo_game.exe", "bin/demo_game.exe");
+  game.writeManifest(readWholeFile(paths.source / "examples" / "demo" / "launch.txt"));
+  for (const char* part : {"data/levels", "config", "save/logs"}) std::filesystem::create_directories(game.root() / part);
+  ExitStatus status = launch(game);
+  EXPECT_FALSE(status.timedOut);
+  EXPECT_EQ(status.code, 0);
+  std::filesystem::path log = game.root() / "save" / "logs" / "game.log";
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (readWholeFile(log).find("Demo game finished.") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(readWholeFile(log).find("Demo game finished."), std::string::npos) << readWholeFile(log);
+}
+
+TEST_F(SigningTest, PassphraseFromAFileServesTheSame) {
+  CommandResult signing = sign({{"SIGN_CERT", credentials_.certificate.string()},
+                                {"SIGN_KEY", credentials_.key.string()},
+                                {"SIGN_KEY_PASSWORD_FILE", credentials_.passphraseFile.string()}});
+  ASSERT_TRUE(signing.succeeded()) << signing.output;
+  CommandResult verified = verify(signedFolder() / "tollvane.exe");
+  EXPECT_TRUE(verified.succeeded()) << verified.output;
+}
+
+// Whatever stops the signing, no file is left where the signed launcher would be, not even the
+// one an earlier signing made.
+TEST_F(SigningTest, FailedSigningLeavesNoSignedFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> variables;
+  };
+  const Case cases[] = {
+      {"no certificate", {}},
+      {"wrong passphrase",
+       {{"SIGN_CERT", credentials_.certificate.string()},
+        {"SIGN_KEY", credentials_.key.string()},
+        {"SIGN_KEY_PASSWORD", "not it"}}},
+      // Port 9 on the loopback: nothing listens, the connection is refused at once.
+      {"time-stamp server unreachable",
+       {{"SIGN_CERT", credentials_.certificate.string()},
+        {"SIGN_KEY", credentials_.key.string()},
+        {"SIGN_KEY_PASSWORD_FILE", credentials_.passphraseFile.string()},
+        {"SIGN_TIMESTAMP_URL", "http://127.0.0.1:9/"}}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(signedFolder());
+    writeFile(signedFolder() / "tollvane.exe", "signed by an earlier run");
+    CommandResult signing = sign(c.variables);
+    EXPECT_FALSE(signing.succeeded()) << c.name;
+    EXPECT_NE(signing.output.find("sign: "), std::string::npos) << c.name << ": says why\n" << signing.output;
+    EXPECT_FALSE(std::filesystem::exists(signedFolder() / "tollvane.exe")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tollvane::e2e
