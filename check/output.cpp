@@ -157,8 +157,13 @@ std::string formatText(const CheckReport& report) {
   for (const Finding& finding : report.findings) {
     out += "launch.txt:";
     if (finding.line) out += std::to_string(*finding.line) + ":";
-    out += " " + std::string(severityName(finding.severity)) + " " + std::string(finding.code) + ": " +
-           shown(finding.message) + "\n";
+    out += ' ';
+    out += severityName(finding.severity);
+    out += ' ';
+    out += finding.code;
+    out += ": ";
+    out += shown(finding.message);
+    out += '\n';
   }
   out += "\n" + std::to_string(report.count(Severity::Error)) + " error(s), " +
          std::to_string(report.count(Severity::Warning)) + " warning(s), " +
