@@ -321,8 +321,9 @@ TEST_P(FaultMatrixTest, ShowsTheRightBoxOrStartsTheGame) {
     if (row.checkStart) row.checkStart(scene, *report);
     return;
   }
-  // The launcher has exited; a game it had started would have reported by now.
-  std::this_thread::sleep_for(2s);
+  // Without a CreateProcessW call nothing can have started; after one, a game that did start
+  // reports within moments.
+  if (!row.relay || !run.createProcessCalls.empty()) std::this_thread::sleep_for(2s);
   EXPECT_FALSE(std::filesystem::exists(reportPath)) << "the game started";
   if (row.relay) EXPECT_EQ(run.createProcessCalls.size(), row.failsAtTheStart ? 1u : 0u);
   // No row that fails names an output file, so not even a start that failed changes a file.
