@@ -13,18 +13,14 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc != 4) return 1;
-  tollvane::FileHandle held(CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr));
-  if (held.get() == INVALID_HANDLE_VALUE) {
-    (void)held.release();
-    return 2;
+  HANDLE file = CreateFileW(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  tollvane::FileHandle held(file);
+  {
+    HANDLE marker = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (marker == INVALID_HANDLE_VALUE) return 3;
+    tollvane::FileHandle ready(marker);  // closed at once: that the file exists is the signal
   }
-  tollvane::FileHandle ready(CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-  if (ready.get() == INVALID_HANDLE_VALUE) {
-    (void)ready.release();
-    return 3;
-  }
-  ready.reset();
   for (int waited = 0; waited < 120000; waited += 20) {
     if (GetFileAttributesW(argv[3]) != INVALID_FILE_ATTRIBUTES) break;
     Sleep(20);
