@@ -19,6 +19,8 @@ inline constexpr unsigned kAbortExitStatus = 3;
 
 // Makes exhausted memory, and any abort of the runtime, end the process at once, silently: no
 // message box, no runtime dialog, no output. Called once, first thing, by the entry point.
+// The system's critical-error and crash dialogs are switched off for the calling thread only;
+// the process error mode, which the game inherits, stays as the launcher found it.
 void installOutOfMemoryEnding();
 
 }  // namespace tollvane

@@ -40,7 +40,10 @@ void installOutOfMemoryEnding() {
   // would otherwise print or show the runtime's "abnormal program termination".
   std::set_terminate(onTerminate);
   std::signal(SIGABRT, onAbortSignal);
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  // The thread's mode, not the process's: a process error mode is inherited by every child
+  // started without CREATE_DEFAULT_ERROR_MODE, so the game (and cmd.exe for a batch script) would
+  // run with the system's "missing DLL" and crash dialogs switched off and could end unseen.
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX, nullptr);
 }
 
 }  // namespace tollvane

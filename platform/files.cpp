@@ -59,6 +59,25 @@ FileOpenOptions nullDeviceOpen(bool forInput) {
   return options;
 }
 
+FileIdentity FileIdentity::fromFileId(std::uint64_t volumeSerialNumber, const Id& fileId) {
+  return FileIdentity{Kind::FileId128, volumeSerialNumber, fileId};
+}
+
+FileIdentity FileIdentity::fromFileIndex(std::uint32_t volumeSerialNumber, std::uint64_t fileIndex) {
+  Id id{};
+  for (std::size_t i = 0; i < 8; ++i) id[i] = static_cast<std::uint8_t>(fileIndex >> (8 * i));
+  return FileIdentity{Kind::FileIndex64, volumeSerialNumber, id};
+}
+
+namespace rules {
+
+bool fileIdQueryUnsupported(std::int32_t osCode) {
+  return osCode == win32::kErrorInvalidFunction || osCode == win32::kErrorNotSupported ||
+         osCode == win32::kErrorInvalidParameter || osCode == win32::kErrorCallNotImplemented;
+}
+
+}  // namespace rules
+
 bool isNameSurrogate(const FileMetadata& metadata) {
   return (metadata.attributes & win32::kFileAttributeReparsePoint) &&
          (metadata.reparseTag & win32::kReparseTagNameSurrogateBit);

@@ -1,6 +1,7 @@
 // File services: the launcher's own path, whole-file text, metadata and opening files.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,12 +77,32 @@ struct FileMetadata {
 };
 
 // The identity of an open file: the same file has the same identity through any spelling of its
-// path, links included.
+// path, links included. It is the volume's serial number with the file's 128-bit id, or, where the
+// system cannot give that id, with its older 64-bit file index, which is not unique on file
+// systems with 128-bit ids (ReFS). Identities of the two kinds never compare equal: one file
+// always gives the same kind, so a mixed pair can only be two files.
 struct FileIdentity {
-  std::uint32_t volumeSerialNumber = 0;
-  std::uint64_t fileIndex = 0;
+  enum class Kind : std::uint8_t { FileId128, FileIndex64 };
+  using Id = std::array<std::uint8_t, 16>;
+
+  Kind kind = Kind::FileId128;
+  std::uint64_t volumeSerialNumber = 0;
+  Id id{};  // a 64-bit index fills the first 8 bytes, least significant first
+
+  static FileIdentity fromFileId(std::uint64_t volumeSerialNumber, const Id& fileId);
+  static FileIdentity fromFileIndex(std::uint32_t volumeSerialNumber, std::uint64_t fileIndex);
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+namespace rules {
+
+// Whether the failure of the 128-bit id query (GetFileInformationByHandleEx with FileIdInfo)
+// means that the system or the file system does not offer that id at all, rather than that this
+// file could not be asked: ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED, ERROR_INVALID_PARAMETER
+// (the class unknown before Windows 8) and ERROR_CALL_NOT_IMPLEMENTED (older Wine).
+bool fileIdQueryUnsupported(std::int32_t osCode);
+
+}  // namespace rules
 
 // A reparse point whose tag marks a link to another name (a symbolic link or a junction).
 bool isNameSurrogate(const FileMetadata& metadata);
@@ -105,8 +126,14 @@ Result<WinPath> currentExePath();
 
 Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options);
 
-// Volume serial number and file index of an open file.
-Result<FileIdentity> fileIdentity(const FileHandle& file);
+// The 128-bit id query of an open file, as fileIdentity makes it. Tests put another in its place
+// to reach the 64-bit fallback, which Wine (offering the id on every file) never takes.
+using FileIdQuery = Result<FileIdentity> (*)(const FileHandle& file);
+Result<FileIdentity> queryFileId(const FileHandle& file);
+
+// The identity of an open file: its 128-bit id, or its 64-bit file index only where the id query
+// is not supported (rules::fileIdQueryUnsupported). Any other failure is the error.
+Result<FileIdentity> fileIdentity(const FileHandle& file, FileIdQuery idQuery = queryFileId);
 
 // Metadata of an open file: its attributes and size, and its reparse tag when it is a reparse
 // point.

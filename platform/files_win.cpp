@@ -157,13 +157,28 @@ Result<FileMetadata> fileMetadata(std::string_view path) {
   return first;
 }
 
-Result<FileIdentity> fileIdentity(const FileHandle& file) {
+Result<FileIdentity> queryFileId(const FileHandle& file) {
+  FILE_ID_INFO information;
+  if (!GetFileInformationByHandleEx(file.get(), FileIdInfo, &information, sizeof information)) {
+    return std::unexpected(lastOsError());
+  }
+  FileIdentity::Id id;
+  static_assert(sizeof information.FileId.Identifier == sizeof id);
+  std::memcpy(id.data(), information.FileId.Identifier, id.size());
+  return FileIdentity::fromFileId(information.VolumeSerialNumber, id);
+}
+
+Result<FileIdentity> fileIdentity(const FileHandle& file, FileIdQuery idQuery) {
+  Result<FileIdentity> fileId = idQuery(file);
+  if (fileId) return fileId;
+  const std::int32_t* code = fileId.error().osCode();
+  if (code == nullptr || !rules::fileIdQueryUnsupported(*code)) return fileId;
+  // Only the system's own answer that it has no 128-bit ids gets here, never a failure to ask
+  // about this one file: a file that can give its 128-bit id must never be compared by its index.
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file.get(), &information)) return std::unexpected(lastOsError());
-  FileIdentity identity;
-  identity.volumeSerialNumber = information.dwVolumeSerialNumber;
-  identity.fileIndex = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-  return identity;
+  return FileIdentity::fromFileIndex(
+      information.dwVolumeSerialNumber, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
 }
 
 // Reading a whole file.

@@ -7,14 +7,18 @@
 namespace tollvane::win32 {
 
 // Error codes (GetLastError values).
+inline constexpr std::int32_t kErrorInvalidFunction = 1;
 inline constexpr std::int32_t kErrorFileNotFound = 2;
 inline constexpr std::int32_t kErrorPathNotFound = 3;
 inline constexpr std::int32_t kErrorAccessDenied = 5;
 inline constexpr std::int32_t kErrorNotEnoughMemory = 8;
 inline constexpr std::int32_t kErrorOutOfMemory = 14;
 inline constexpr std::int32_t kErrorSharingViolation = 32;
+inline constexpr std::int32_t kErrorNotSupported = 50;
 inline constexpr std::int32_t kErrorFileExists = 80;
+inline constexpr std::int32_t kErrorInvalidParameter = 87;
 inline constexpr std::int32_t kErrorBrokenPipe = 109;
+inline constexpr std::int32_t kErrorCallNotImplemented = 120;
 inline constexpr std::int32_t kErrorInsufficientBuffer = 122;
 inline constexpr std::int32_t kErrorAlreadyExists = 183;
 inline constexpr std::int32_t kErrorFilenameExcedRange = 206;

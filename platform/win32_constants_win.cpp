@@ -6,14 +6,18 @@
 
 namespace tollvane::win32 {
 
+static_assert(kErrorInvalidFunction == ERROR_INVALID_FUNCTION);
 static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND);
 static_assert(kErrorPathNotFound == ERROR_PATH_NOT_FOUND);
 static_assert(kErrorAccessDenied == ERROR_ACCESS_DENIED);
 static_assert(kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
 static_assert(kErrorOutOfMemory == ERROR_OUTOFMEMORY);
 static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(kErrorNotSupported == ERROR_NOT_SUPPORTED);
 static_assert(kErrorFileExists == ERROR_FILE_EXISTS);
+static_assert(kErrorInvalidParameter == ERROR_INVALID_PARAMETER);
 static_assert(kErrorBrokenPipe == ERROR_BROKEN_PIPE);
+static_assert(kErrorCallNotImplemented == ERROR_CALL_NOT_IMPLEMENTED);
 static_assert(kErrorInsufficientBuffer == ERROR_INSUFFICIENT_BUFFER);
 static_assert(kErrorAlreadyExists == ERROR_ALREADY_EXISTS);
 static_assert(kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE);

@@ -225,5 +225,25 @@ TEST_F(LaunchSuccessTest, AsksForNoWindowAndInheritedHandlesOnly) {
   EXPECT_EQ(calls[0][7].text->utf8(), windowsPathOf(game->root()));
 }
 
+// Windows passes the launcher's process error mode on to the game (Wine does not, so only the
+// calls can show it): the launcher may quiet its own thread, never the process.
+TEST_F(LaunchSuccessTest, LeavesTheProcessErrorModeForTheGameAsItFoundIt) {
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest("exe=probe.exe\n");
+  std::filesystem::path trace = game->root().parent_path() / "relay.txt";
+  std::optional<ProbeReport> report =
+      launchAndReport(*game, game->root() / "report.txt", {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
+  ASSERT_TRUE(report);
+  std::string lines = readWholeFile(trace);
+  EXPECT_TRUE(relayCalls(lines, "KERNEL32.SetErrorMode").empty()) << "the game would inherit the mode";
+  // The thread call shows that these calls reach the trace at all.
+  std::vector<std::vector<RelayArgument>> threadCalls = relayCalls(lines, "KERNEL32.SetThreadErrorMode");
+  ASSERT_EQ(threadCalls.size(), 1u);
+  ASSERT_EQ(threadCalls[0].size(), 2u);
+  EXPECT_EQ(threadCalls[0][0].value & 0xFFFFFFFF, 3u) << "SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX";
+  EXPECT_EQ(relayCalls(lines, "KERNEL32.CreateProcessW").size(), 1u);
+}
+
 }  // namespace
 }  // namespace tollvane::e2e

@@ -149,7 +149,11 @@ std::string snapshotOf(const std::filesystem::path& root) {
   std::string snapshot;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     snapshot += entry.path().string();
-    if (entry.is_regular_file()) {
+    // Links are recorded, never followed: a link may point nowhere, or at itself.
+    const std::filesystem::file_status status = entry.symlink_status();
+    if (std::filesystem::is_symlink(status)) {
+      snapshot += " -> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (std::filesystem::is_regular_file(status)) {
       snapshot += " " + std::to_string(entry.file_size()) + " " +
                   std::to_string(entry.last_write_time().time_since_epoch().count());
     }

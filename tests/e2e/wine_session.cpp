@@ -6,7 +6,9 @@ namespace tollvane::e2e {
 namespace {
 
 constexpr auto kSetUpTimeout = std::chrono::minutes(3);
-constexpr const char* kRelayInclude = "user32.MessageBoxW;KERNEL32.CreateProcessW";
+// The calls whose arguments the suite reads from +relay traces; nothing else is traced.
+constexpr const char* kRelayInclude =
+    "user32.MessageBoxW;KERNEL32.CreateProcessW;KERNEL32.SetErrorMode;KERNEL32.SetThreadErrorMode";
 
 ProcessOptions baseOptions(const std::filesystem::path& prefix) {
   ProcessOptions options;

@@ -48,6 +48,9 @@ class TempFolder {
     static unsigned counter = 0;  // test-only: unique names within one test program
     path_ = std::wstring(base, length) + L"tv-c-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
             std::to_wstring(++counter);
+    // Wine hands out process ids again: a run that ended without cleaning up leaves a folder of
+    // this name, whose files must not meet this one.
+    removeTree(path_);
     CreateDirectoryW(path_.c_str(), nullptr);
   }
   ~TempFolder() { removeTree(path_); }

@@ -1,58 +1,64 @@
-// Generated argument lists through buildCommandLine and back through CommandLineToArgvW, the
-// parser the C runtime's own follows: every list must come back unit for unit.
+// A million generated argument lists through buildCommandLine and back through CommandLineToArgvW,
+// the parser the C runtime's own follows: every list must come back unit for unit. (Real starts of
+// the probe game with lists from the same generator are in start_process_test.)
 #include <windows.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <chrono>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "process/process.h"
+#include "tests/support/argument_lists.h"
 
 namespace tollvane {
 namespace {
 
-// Units that stress the quoting rules, with surrogates paired and unpaired.
-std::u16string randomUnits(std::mt19937& random) {
-  static constexpr char16_t kPool[] = {u'a', u' ', u'\t', u'"', u'\\', u'\\', u'\\', 0x00E9, 0xD800, 0xDC00,
-                                       u'%', u'&', u'^', 0x3042, u'x'};
-  std::u16string units;
-  const int length = std::uniform_int_distribution<int>(0, 10)(random);
-  for (int i = 0; i < length; ++i) {
-    if (std::uniform_int_distribution<int>(0, 15)(random) == 0) {
-      units += u"\U0001F600";
-    } else {
-      units += kPool[std::uniform_int_distribution<std::size_t>(0, std::size(kPool) - 1)(random)];
+constexpr int kLists = 1'000'000;
+
+// The units of argv[first...] against the expected list; nothing when they agree.
+std::optional<std::string> differenceFrom(LPWSTR* argv, int argc, const std::vector<std::u16string>& expected) {
+  if (static_cast<std::size_t>(argc) != expected.size() + 1) return "argc " + std::to_string(argc);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (std::u16string_view(utf16Units(argv[i + 1])) != expected[i]) {
+      return "argument " + std::to_string(i) + " came back as " + fromWide(utf16Units(argv[i + 1]));
     }
   }
-  return units;
+  return std::nullopt;
 }
 
-TEST(ArgvRoundTrip, CommandLineToArgvGivesBackEveryGeneratedList) {
-  std::mt19937 random(20240611);
+TEST(ArgvRoundTrip, CommandLineToArgvGivesBackAMillionGeneratedLists) {
+  testing::ArgumentLists lists(20240611);
   const std::string program = "C:\\Games\\My Game\\game.exe";
-  for (int round = 0; round < 5000; ++round) {
-    std::vector<std::u16string> expected;
-    std::vector<std::string> arguments;
-    const int count = std::uniform_int_distribution<int>(0, 6)(random);
-    for (int i = 0; i < count; ++i) {
-      expected.push_back(randomUnits(random));
-      arguments.push_back(fromWide(expected.back()));
-    }
-    Result<std::u16string> line = buildCommandLine(program, arguments);
-    ASSERT_TRUE(line);
+  const auto started = std::chrono::steady_clock::now();
+  std::size_t arguments = 0;
+  std::vector<std::string> texts;
+  for (int round = 0; round < kLists; ++round) {
+    std::vector<std::u16string> expected = lists.next();
+    texts.clear();
+    for (const std::u16string& units : expected) texts.push_back(fromWide(units));
+    arguments += expected.size();
+
+    Result<std::u16string> line = buildCommandLine(program, texts);
+    ASSERT_TRUE(line) << "round " << round;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(wideChars(line->c_str()), &argc);
-    ASSERT_NE(argv, nullptr);
-    std::vector<std::u16string> parsed;
-    for (int i = 1; i < argc; ++i) parsed.emplace_back(utf16Units(argv[i]));
-    std::u16string first(utf16Units(argv[0]));
+    ASSERT_NE(argv, nullptr) << "round " << round;
+    std::optional<std::string> difference = differenceFrom(argv, argc, expected);
+    const bool programBack = argc > 0 && fromWide(utf16Units(argv[0])) == program;
     LocalFree(argv);
-    ASSERT_EQ(fromWide(first), program);
-    ASSERT_EQ(parsed, expected) << "command line: " << fromWide(*line);
+    ASSERT_TRUE(programBack) << "round " << round << ": " << fromWide(*line);
+    ASSERT_FALSE(difference) << "round " << round << ": " << *difference << "\ncommand line: " << fromWide(*line);
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  RecordProperty("lists", kLists);
+  RecordProperty("arguments", static_cast<int>(arguments));
+  RecordProperty("seconds", std::to_string(seconds));
+  std::printf("%d lists, %zu arguments in %.1f s\n", kLists, arguments, seconds);
 }
 
 }  // namespace

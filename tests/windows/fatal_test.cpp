@@ -65,6 +65,22 @@ TEST(RuntimeAbort, EndsWithoutTheRuntimesMessage) {
   }
 }
 
+// Windows hands the process error mode down to every child started without
+// CREATE_DEFAULT_ERROR_MODE (Wine does not), so the set-up must leave it exactly as it found it
+// and quiet only its own thread. The endings it installs stay for the rest of this program, where
+// nothing runs out of memory or aborts.
+TEST(ErrorMode, TheSetUpQuietsItsThreadAndLeavesTheProcessModeAsFound) {
+  for (UINT found : {0u, static_cast<UINT>(SEM_NOOPENFILEERRORBOX)}) {
+    SetErrorMode(found);
+    ASSERT_TRUE(SetThreadErrorMode(0, nullptr));
+    installOutOfMemoryEnding();
+    EXPECT_EQ(GetErrorMode(), found);
+    EXPECT_EQ(GetThreadErrorMode(), static_cast<DWORD>(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX));
+  }
+  SetErrorMode(0);
+  SetThreadErrorMode(0, nullptr);
+}
+
 TEST(InternalErrorDeathTest, EndsWithStatus101) {
   EXPECT_EXIT(endWithInternalError("comparing environment keys failed: x"),
               ::testing::ExitedWithCode(static_cast<int>(kInternalErrorExitStatus)), "");

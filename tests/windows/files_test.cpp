@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/fatal.h"
@@ -320,21 +321,89 @@ TEST(IsRegularFile, FoldersAndNameSurrogatesAreNot) {
   }
 }
 
-TEST(FileIdentity, SameFileThroughAnySpellingDifferentFilesDiffer) {
+TEST(FileIdentity, SameFileThroughAnySpellingAndHardLinkDifferentFilesDiffer) {
   TempFolder folder;
   ASSERT_TRUE(folder.write("a.txt", "a"));
   ASSERT_TRUE(folder.write("b.txt", "b"));
+  ASSERT_TRUE(CreateHardLinkW(toWideChars(folder.file("link.txt")).c_str(), toWideChars(folder.file("a.txt")).c_str(),
+                              nullptr));
   FileOpenOptions read = readOnlyOpen();
   auto first = openFile(folder.file("a.txt"), read);
   std::string other = folder.text();
   for (char& c : other) c = c == '\\' ? '/' : c;
   auto second = openFile(other + "/sub/../A.TXT", read);
+  auto linked = openFile(folder.file("link.txt"), read);
   auto third = openFile(folder.file("b.txt"), read);
-  ASSERT_TRUE(first && second && third);
-  auto a = fileIdentity(*first), a2 = fileIdentity(*second), b = fileIdentity(*third);
-  ASSERT_TRUE(a && a2 && b);
+  ASSERT_TRUE(first && second && linked && third);
+  auto a = fileIdentity(*first), a2 = fileIdentity(*second), a3 = fileIdentity(*linked), b = fileIdentity(*third);
+  ASSERT_TRUE(a && a2 && a3 && b);
   EXPECT_EQ(*a, *a2);
+  EXPECT_EQ(*a, *a3);
   EXPECT_NE(*a, *b);
+}
+
+// Where the system has 128-bit ids, they are what is compared, in full: the 64-bit index is not
+// unique on ReFS.
+TEST(FileIdentity, IsTheVolumeAndThe128BitIdOfFileIdInfo) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("a.txt", "a"));
+  auto file = openFile(folder.file("a.txt"), readOnlyOpen());
+  ASSERT_TRUE(file);
+  FILE_ID_INFO info{};
+  ASSERT_TRUE(GetFileInformationByHandleEx(file->get(), FileIdInfo, &info, sizeof info)) << GetLastError();
+  auto identity = fileIdentity(*file);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->kind, FileIdentity::Kind::FileId128);
+  EXPECT_EQ(identity->volumeSerialNumber, info.VolumeSerialNumber);
+  EXPECT_EQ(std::memcmp(identity->id.data(), info.FileId.Identifier, 16), 0);
+}
+
+// Wine offers FileIdInfo on every file, so the query's failures come from this stand-in.
+template <std::int32_t Code>
+Result<FileIdentity> idQueryFailingWith(const FileHandle&) {
+  return std::unexpected(SystemError::fromOsCode(Code));
+}
+
+TEST(FileIdentity, FallsBackToTheFileIndexOnlyWhereTheIdIsNotSupported) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("a.txt", "a"));
+  ASSERT_TRUE(folder.write("b.txt", "b"));
+  ASSERT_TRUE(CreateHardLinkW(toWideChars(folder.file("link.txt")).c_str(), toWideChars(folder.file("a.txt")).c_str(),
+                              nullptr));
+  auto a = openFile(folder.file("a.txt"), readOnlyOpen());
+  auto link = openFile(folder.file("link.txt"), readOnlyOpen());
+  auto b = openFile(folder.file("b.txt"), readOnlyOpen());
+  ASSERT_TRUE(a && link && b);
+  BY_HANDLE_FILE_INFORMATION information;
+  ASSERT_TRUE(GetFileInformationByHandle(a->get(), &information));
+  const FileIdentity expected = FileIdentity::fromFileIndex(
+      information.dwVolumeSerialNumber, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
+  auto full = fileIdentity(*a);
+  ASSERT_TRUE(full);
+
+  for (FileIdQuery unsupported : {idQueryFailingWith<ERROR_INVALID_FUNCTION>, idQueryFailingWith<ERROR_NOT_SUPPORTED>,
+                                  idQueryFailingWith<ERROR_INVALID_PARAMETER>,
+                                  idQueryFailingWith<ERROR_CALL_NOT_IMPLEMENTED>}) {
+    auto viaIndex = fileIdentity(*a, unsupported);
+    auto linkViaIndex = fileIdentity(*link, unsupported);
+    auto otherViaIndex = fileIdentity(*b, unsupported);
+    ASSERT_TRUE(viaIndex && linkViaIndex && otherViaIndex);
+    EXPECT_EQ(*viaIndex, expected);
+    EXPECT_EQ(*linkViaIndex, *viaIndex);
+    EXPECT_NE(*otherViaIndex, *viaIndex);
+    EXPECT_NE(*viaIndex, *full) << "an index is never taken for an id, even of the same file";
+  }
+  // A failure to ask about this file is not the system saying it has no ids.
+  const std::pair<std::int32_t, FileIdQuery> refusals[] = {
+      {ERROR_ACCESS_DENIED, idQueryFailingWith<ERROR_ACCESS_DENIED>},
+      {ERROR_INVALID_HANDLE, idQueryFailingWith<ERROR_INVALID_HANDLE>},
+      {ERROR_BAD_LENGTH, idQueryFailingWith<ERROR_BAD_LENGTH>},
+  };
+  for (const auto& [code, failing] : refusals) {
+    auto identity = fileIdentity(*a, failing);
+    ASSERT_FALSE(identity) << code;
+    EXPECT_EQ(identity.error(), SystemError::fromOsCode(code));
+  }
 }
 
 std::string exeFolder() {

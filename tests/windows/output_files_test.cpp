@@ -7,47 +7,20 @@
 #include <string>
 
 #include "launcher/output_files.h"
-#include "platform/wide.h"
+#include "tests/support/temp_folder_win.h"
 
 namespace tollvane {
 namespace {
 
-std::wstring wide(std::string_view text) {
-  Result<WideString> converted = toWide(text);
-  return converted ? std::wstring(converted->c_str()) : std::wstring();
-}
+using testing::toWideChars;
 
+// Each test gets a fresh folder that is removed afterwards: a folder left behind would meet the
+// next run, where Wine hands out the same process ids again.
 class OutputFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    wchar_t buffer[MAX_PATH];
-    DWORD length = GetCurrentDirectoryW(MAX_PATH, buffer);
-    ASSERT_GT(length, 0u);
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("output_files_") + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    folder = WinPath(fromWide(std::u16string_view(utf16Units(buffer), length)));
-    appendPath(folder, name);
-    appendPath(folder, std::to_string(GetCurrentProcessId()));
-    makeFolder(folder);
-  }
+  std::wstring file(std::string_view name) const { return toWideChars(temporary.file(name)); }
 
-  static void makeFolder(const WinPath& path) {
-    std::optional<std::string_view> parent = parentPath(path.view());
-    if (parent) CreateDirectoryW(wide(*parent).c_str(), nullptr);
-    CreateDirectoryW(wide(path.view()).c_str(), nullptr);
-  }
-
-  std::wstring file(std::string_view name) const { return wide(joinPath(folder, name).view()); }
-
-  void writeFile(std::string_view name, std::string_view bytes) const {
-    FileHandle handle(CreateFileW(file(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    ASSERT_NE(handle.get(), INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  }
+  void writeFile(std::string_view name, std::string_view bytes) const { ASSERT_TRUE(temporary.write(name, bytes)); }
 
   std::optional<std::uint64_t> sizeOf(std::string_view name) const {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -62,7 +35,8 @@ class OutputFilesTest : public ::testing::Test {
     return plan;
   }
 
-  WinPath folder;
+  testing::TempFolder temporary;
+  const WinPath folder{temporary.text()};
 };
 
 TEST_F(OutputFilesTest, TwoFilesAreCreatedAndTruncatedWithOneHandleEach) {
@@ -119,11 +93,15 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SharedOutputFileTest,
                                            Spelling{"Backslash", "log.txt", ".\\log.txt"}),
                          [](const ::testing::TestParamInfo<Spelling>& info) { return std::string(info.param.name); });
 
-TEST_F(OutputFilesTest, AHardLinkIsTheSameFile) {
+TEST_F(OutputFilesTest, AHardLinkIsTheSameFileAnotherFileIsNot) {
   writeFile("log.txt", "");
-  ASSERT_TRUE(CreateHardLinkW(file("alias.txt").c_str(), file("log.txt").c_str(), nullptr));
-  OutputFiles files = openOutputFiles(planWith("log.txt", "alias.txt"), folder);
-  EXPECT_TRUE(files.errorSharesOutput);
+  writeFile("other.txt", "");
+  ASSERT_TRUE(CreateHardLinkW(file("alias.txt").c_str(), file("log.txt").c_str(), nullptr)) << GetLastError();
+  OutputFiles linked = openOutputFiles(planWith("log.txt", "alias.txt"), folder);
+  EXPECT_TRUE(linked.errorSharesOutput);
+  OutputFiles separate = openOutputFiles(planWith("log.txt", "other.txt"), folder);
+  EXPECT_FALSE(separate.errorSharesOutput);
+  EXPECT_TRUE(separate.standardError);
 }
 
 }  // namespace

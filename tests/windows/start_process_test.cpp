@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "process/process.h"
+#include "tests/support/argument_lists.h"
 #include "tests/support/probe_report.h"
 #include "tests/support/temp_folder_win.h"
 
@@ -20,6 +20,10 @@ using probe::ProbeReport;
 using testing::TempFolder;
 using testing::toText;
 using testing::toWideChars;
+
+// 300 generated argument lists through real starts of the probe game.
+constexpr int kRealStarts = 20;
+constexpr int kListsPerStart = 15;
 
 std::string probePath() {
   Result<WinPath> self = currentExePath();
@@ -178,26 +182,24 @@ TEST_F(StartProcess, ExtendedWorkingDirectoryIsPassedWithoutPrefix) {
   EXPECT_EQ(report->currentDirectory, folder.text());
 }
 
+// Lists from the generator of the million round trips (argv_round_trip_test) through real starts:
+// the command line crosses CreateProcessW and is split by the child's own parser. Several lists
+// go to one start, which for the child is just a longer list: each start of a console program
+// under Wine is two processes (the game and a headless conhost.exe), and Wine now and then loses
+// a new process before it runs (CreateProcessW fails with ERROR_INTERNAL_ERROR), so the number of
+// starts, not of lists, is what makes such a test flaky.
 TEST_F(StartProcess, ArgumentsArriveExactlyAsListed) {
-  std::mt19937 random(7);
-  static constexpr char16_t kPool[] = {u'a', u' ', u'\t', u'"', u'\\', u'\\', 0x00E9, 0xD800, 0xDC00, u'%', u'&'};
-  for (int round = 0; round < 200; ++round) {
+  testing::ArgumentLists lists(7);
+  for (int start = 0; start < kRealStarts; ++start) {
     request.arguments.clear();
-    const int count = std::uniform_int_distribution<int>(0, 4)(random);
-    for (int i = 0; i < count; ++i) {
-      std::u16string units;
-      const int length = std::uniform_int_distribution<int>(0, 6)(random);
-      for (int k = 0; k < length; ++k) {
-        units += kPool[std::uniform_int_distribution<std::size_t>(0, std::size(kPool) - 1)(random)];
-      }
-      if (round % 10 == 0) units += u"\U0001F600";
-      request.arguments.push_back(fromWide(units));
+    for (int list = 0; list < kListsPerStart; ++list) {
+      for (const std::u16string& units : lists.next()) request.arguments.push_back(fromWide(units));
     }
     std::optional<ProbeReport> report = run();
-    ASSERT_TRUE(report);
+    ASSERT_TRUE(report) << "start " << start;
     std::vector<std::string> expected{request.program};
     expected.insert(expected.end(), request.arguments.begin(), request.arguments.end());
-    ASSERT_EQ(report->argv, expected) << report->commandLine;
+    ASSERT_EQ(report->argv, expected) << "start " << start << ": " << report->commandLine;
   }
 }
 

@@ -1,0 +1,73 @@
+// File identities, which decide whether the game's two output names reach one file: the 128-bit
+// id in full, the 64-bit index only as a kind of its own, and which failures of the id query let
+// the index stand in.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/win32_constants.h"
+
+namespace tollvane {
+namespace {
+
+using Kind = FileIdentity::Kind;
+
+FileIdentity::Id idWith(std::uint64_t low, std::uint64_t high) {
+  FileIdentity::Id id{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    id[i] = static_cast<std::uint8_t>(low >> (8 * i));
+    id[8 + i] = static_cast<std::uint8_t>(high >> (8 * i));
+  }
+  return id;
+}
+
+// On ReFS two files can share the 64-bit index that is the low half of their 128-bit ids.
+TEST(FileIdentity, IdsThatShareTheirLow64BitsAreTwoFiles) {
+  const std::uint64_t volume = 0x1122334455667788;
+  FileIdentity first = FileIdentity::fromFileId(volume, idWith(0x51EA77, 1));
+  FileIdentity second = FileIdentity::fromFileId(volume, idWith(0x51EA77, 2));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first, FileIdentity::fromFileId(volume, idWith(0x51EA77, 1)));
+  EXPECT_NE(first, FileIdentity::fromFileId(volume + 1, idWith(0x51EA77, 1))) << "another volume";
+}
+
+TEST(FileIdentity, TheIndexFillsTheLowHalfOfAnIdOfItsOwnKind) {
+  FileIdentity index = FileIdentity::fromFileIndex(0x43000000, 0x0000000100A7608C);
+  EXPECT_EQ(index.kind, Kind::FileIndex64);
+  EXPECT_EQ(index.volumeSerialNumber, 0x43000000u);
+  EXPECT_EQ(index.id, idWith(0x0000000100A7608C, 0));
+  EXPECT_EQ(index, FileIdentity::fromFileIndex(0x43000000, 0x0000000100A7608C));
+  EXPECT_NE(index, FileIdentity::fromFileIndex(0x43000000, 0x0000000200A7608C));
+}
+
+// Wine gives one file the same numbers both ways; only the kind tells them apart, and it must.
+TEST(FileIdentity, AnIndexNeverEqualsAnIdWhateverTheNumbers) {
+  FileIdentity index = FileIdentity::fromFileIndex(0x43000000, 0x51EA77);
+  FileIdentity id = FileIdentity::fromFileId(0x43000000, idWith(0x51EA77, 0));
+  EXPECT_EQ(index.volumeSerialNumber, id.volumeSerialNumber);
+  EXPECT_EQ(index.id, id.id);
+  EXPECT_NE(index, id);
+}
+
+TEST(FileIdQuery, OnlyTheSystemsAnswerThatIdsDoNotExistMeansUnsupported) {
+  struct Case {
+    std::int32_t code;
+    bool unsupported;
+  };
+  const Case cases[] = {
+      {win32::kErrorInvalidFunction, true},     // a device or file system without the query
+      {win32::kErrorNotSupported, true},        // a redirector that refuses it
+      {win32::kErrorInvalidParameter, true},    // the class unknown, before Windows 8
+      {win32::kErrorCallNotImplemented, true},  // older Wine
+      {win32::kErrorAccessDenied, false},
+      {win32::kErrorSharingViolation, false},
+      {6, false},   // ERROR_INVALID_HANDLE
+      {24, false},  // ERROR_BAD_LENGTH
+      {win32::kErrorNotEnoughMemory, false},
+      {0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rules::fileIdQueryUnsupported(c.code), c.unsupported) << c.code;
+}
+
+}  // namespace
+}  // namespace tollvane
