@@ -1,5 +1,5 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
-.PHONY: all setup host windows test test-host test-windows demo demo-failure screenshots bench clean
+.PHONY: all setup host windows test test-host test-windows demo demo-failure screenshots bench fuzz fuzz-merge clean
 
 all: host windows
 
@@ -42,6 +42,20 @@ bench: setup
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench --target tollvane_bench
 	./build/bench/bench/tollvane_bench
+
+# libFuzzer: every target under fuzz/ for FUZZ_SECONDS seconds each (clang 14, build/fuzz).
+FUZZ_SECONDS ?= 60
+
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz
+
+# Adds to the committed corpora what earlier `make fuzz` runs found that reaches new code.
+fuzz-merge: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	bash scripts/fuzz merge
 
 clean:
 	rm -rf build
