@@ -51,7 +51,7 @@ fuzz: setup
 	cmake --build --preset fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz
 
-# Adds to the committed corpora what earlier `make fuzz` runs found that reaches new code.
+# Minimises the committed corpora together with what earlier `make fuzz` runs found.
 fuzz-merge: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz

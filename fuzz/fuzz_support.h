@@ -144,24 +144,24 @@ inline void encodeCodePoint(std::string& out, char32_t c) {
   for (int k = trailing - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
 }
 
-// The code points of UTF-16 units: pairs joined, every other unit (lone surrogates too) alone.
-inline std::vector<char32_t> codePointsOf(std::u16string_view units) {
-  std::vector<char32_t> points;
+// Calls `visit` with each code point of UTF-16 units: pairs joined, every other unit (lone
+// surrogates too) alone.
+template <class Visit>
+void forEachCodePoint(std::u16string_view units, Visit visit) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     if (isHighSurrogate(units[i]) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-      points.push_back(0x10000 + ((units[i] - 0xD800u) << 10) + (units[i + 1] - 0xDC00u));
+      visit(0x10000 + ((units[i] - 0xD800u) << 10) + (units[i + 1] - 0xDC00u));
       ++i;
     } else {
-      points.push_back(units[i]);
+      visit(char32_t{units[i]});
     }
   }
-  return points;
 }
 
 // The WTF-8 form of UTF-16 units.
 inline std::string wtf8Of(std::u16string_view units) {
   std::string out;
-  for (char32_t c : codePointsOf(units)) encodeCodePoint(out, c);
+  forEachCodePoint(units, [&](char32_t c) { encodeCodePoint(out, c); });
   return out;
 }
 
@@ -230,10 +230,10 @@ inline std::optional<std::vector<char32_t>> decodeAllowingSurrogates(std::string
 }
 
 inline bool isUtf8(std::string_view bytes) {
-  auto points = decodeAllowingSurrogates(bytes);
-  if (!points) return false;
-  for (char32_t c : *points) {
-    if (isSurrogate(c)) return false;
+  while (!bytes.empty()) {
+    auto one = decodeOne(bytes);
+    if (!one || isSurrogate(one->codePoint)) return false;
+    bytes.remove_prefix(one->length);
   }
   return true;
 }
@@ -241,10 +241,12 @@ inline bool isUtf8(std::string_view bytes) {
 // WTF-8: UTF-8 that may hold lone surrogates, but never a high surrogate directly followed by a
 // low one (that pair has its four-byte form).
 inline bool isWtf8(std::string_view bytes) {
-  auto points = decodeAllowingSurrogates(bytes);
-  if (!points) return false;
-  for (std::size_t i = 0; i + 1 < points->size(); ++i) {
-    if (isHighSurrogate((*points)[i]) && isLowSurrogate((*points)[i + 1])) return false;
+  char32_t previous = 0;
+  while (!bytes.empty()) {
+    auto one = decodeOne(bytes);
+    if (!one || (isHighSurrogate(previous) && isLowSurrogate(one->codePoint))) return false;
+    previous = one->codePoint;
+    bytes.remove_prefix(one->length);
   }
   return true;
 }

@@ -28,15 +28,14 @@ namespace {
 // UTF-8 of the units with each lone surrogate replaced by U+FFFD.
 std::string displayedForm(std::u16string_view units) {
   std::string out;
-  for (char32_t c : codePointsOf(units)) encodeCodePoint(out, isSurrogate(c) ? 0xFFFD : c);
+  forEachCodePoint(units, [&](char32_t c) { encodeCodePoint(out, isSurrogate(c) ? 0xFFFD : c); });
   return out;
 }
 
 bool holdsLoneSurrogate(std::u16string_view units) {
-  for (char32_t c : codePointsOf(units)) {
-    if (isSurrogate(c)) return true;
-  }
-  return false;
+  bool lone = false;
+  forEachCodePoint(units, [&](char32_t c) { lone = lone || isSurrogate(c); });
+  return lone;
 }
 
 void checkUnits(std::u16string_view units, std::size_t cut) {
