@@ -251,4 +251,22 @@ inline bool isWtf8(std::string_view bytes) {
   return true;
 }
 
+// Well-formed WTF-8 made from any bytes: each byte that starts no sequence becomes U+FFFD, and a
+// high surrogate directly followed by a low one becomes the code point of the pair.
+inline std::string wtf8From(std::string_view bytes) {
+  std::u16string units;
+  while (!bytes.empty()) {
+    auto one = decodeOne(bytes);
+    char32_t c = one ? one->codePoint : 0xFFFD;
+    bytes.remove_prefix(one ? one->length : 1);
+    if (c >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
+  }
+  return wtf8Of(units);
+}
+
 }  // namespace tollvane::fuzzing

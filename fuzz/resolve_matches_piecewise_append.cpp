@@ -3,6 +3,14 @@
 // resolveManifestPath keeps its own stack of components for bases with an extended prefix instead
 // of rebuilding the path for every piece, so this is the check that the shortcut is exact.
 //
+// Paths are WTF-8 (the game folder comes from Windows through fromWide, values from a manifest
+// that is valid UTF-8), and only for WTF-8 are the two sure to agree: WinPath::append joins a
+// high surrogate at the end of a text with a low one at the start of the next, and in a text that
+// is not WTF-8 a separator can pass for the last byte of a high surrogate (0xED 0xA0 `\`), which
+// resolveManifestPath then joins with the next component while appendPath writes the separator.
+// So the bytes of the input are made WTF-8 for the comparison; as they come, they are resolved
+// too, to show that any bytes are handled without a crash.
+//
 // Input: byte 0 picks the start of the base from kBaseStarts, byte 1 says how many of the next
 // bytes follow it in the base (as written, no appendPath), the rest is the value.
 #include <cstddef>
@@ -63,10 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tollvane::fuzzing;
   ByteReader in(data, size);
   constexpr std::size_t starts = sizeof kBaseStarts / sizeof kBaseStarts[0];
-  std::string baseText(kBaseStarts[in.nextOr(0) % starts]);
-  baseText += in.take(in.nextOr(0));
+  std::string rawBase(kBaseStarts[in.nextOr(0) % starts]);
+  rawBase += in.take(in.nextOr(0));
+  std::string_view rawValue = in.rest();
+  resolveManifestPath(WinPath(rawBase), rawValue);
+
+  const std::string baseText = wtf8From(rawBase);
   const WinPath base(baseText);
-  std::string_view value = in.rest();
+  const std::string value = wtf8From(rawValue);
 
   WinPath resolved = resolveManifestPath(base, value);
   WinPath expected = appendedPieceByPiece(base, value);
