@@ -90,20 +90,25 @@ std::vector<std::u16string> splitLikeCRuntime(std::u16string_view line) {
   return argv;
 }
 
-void checkLine(std::u16string_view script, const std::vector<std::u16string>& arguments,
-               std::u16string_view line) {
-  auto context = [&] { return "script \"" + escaped(script) + "\", arguments " +
-                              describe(arguments) + "\n line \"" + escaped(line) + "\""; };
+// `listed` is the script path, then the arguments.
+void checkLine(const std::vector<std::u16string>& listed, std::u16string_view line) {
+  std::u16string_view script = listed[0];
+  auto context = [&] {
+    return "script and arguments " + describe(listed) + "\n line \"" + escaped(line) + "\"";
+  };
   FUZZ_CHECK(line.starts_with(kStart) && line.size() > kStart.size() && line.back() == u'"',
              context());
   // What cmd.exe /c runs: the line without its outer pair of quotes.
   std::u16string_view command = line.substr(kStart.size(), line.size() - kStart.size() - 1);
-  std::u16string scriptToken = u"\"" + std::u16string(script) + u"\"";
-  FUZZ_CHECK(command.starts_with(scriptToken), context());
+  const std::size_t scriptEnd = script.size() + 2;
+  FUZZ_CHECK(command.size() >= scriptEnd && command[0] == u'"' &&
+                 command.substr(1, script.size()) == script && command[scriptEnd - 1] == u'"',
+             context());
 
   // The rest, as cmd.exe reads it: quotes toggle, nothing escapes them.
-  std::u16string_view rest = command.substr(scriptToken.size());
-  std::u16string expanded = scriptToken;  // the command after cmd.exe's `%` expansion
+  std::u16string_view rest = command.substr(scriptEnd);
+  std::u16string expanded(command.substr(0, scriptEnd));  // after cmd.exe's `%` expansion
+  expanded.reserve(command.size());
   bool quoted = false;
   std::size_t separators = 0;
   for (std::size_t i = 0; i < rest.size();) {
@@ -128,12 +133,10 @@ void checkLine(std::u16string_view script, const std::vector<std::u16string>& ar
     ++i;
   }
   FUZZ_CHECK(!quoted, context() + "\n the last quote does not close the outer one");
-  FUZZ_CHECK(separators == arguments.size(), context() + "\n not one blank per argument");
+  FUZZ_CHECK(separators + 1 == listed.size(), context() + "\n not one blank per argument");
 
-  std::vector<std::u16string> expected{std::u16string(script)};
-  expected.insert(expected.end(), arguments.begin(), arguments.end());
   std::vector<std::u16string> parsed = splitLikeCRuntime(expanded);
-  FUZZ_CHECK(parsed == expected, context() + "\n passed on as " + describe(parsed));
+  FUZZ_CHECK(parsed == listed, context() + "\n passed on as " + describe(parsed));
 }
 
 }  // namespace
@@ -147,11 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char16_t unit : nextText(in).value_or(u"")) {
     if (unit != 0) script += unit;
   }
-  std::vector<std::u16string> texts;
+  std::vector<std::u16string> listed{script};  // the script path, then the arguments
   std::vector<std::string> arguments;
   while (auto text = nextText(in)) {
-    texts.push_back(*text);
     arguments.push_back(wtf8Of(*text));
+    listed.push_back(std::move(*text));
   }
 
   // The error the rules give, if any: the script path first, then the arguments in order.
@@ -159,11 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (script.find(u'"') != std::u16string::npos || (!script.empty() && script.back() == u'\\')) {
     error = &kInvalidBatchScriptPath;
   }
-  for (const std::u16string& text : texts) {
-    if (error) break;
-    if (text.find_first_of(u"\r\n") != std::u16string::npos) {
+  for (std::size_t i = 1; i < listed.size() && !error; ++i) {
+    if (listed[i].find_first_of(u"\r\n") != std::u16string::npos) {
       error = &kInvalidBatchArguments;
-    } else if (text.find(u'\0') != std::u16string::npos) {
+    } else if (listed[i].find(u'\0') != std::u16string::npos) {
       error = &kNulInProvidedData;
     }
   }
@@ -171,12 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Result<std::u16string> line = buildBatchCommandLine(script, arguments);
   if (error) {
     FUZZ_CHECK(!line && line.error() == SystemError::fromMessage(*error),
-               "script \"" + escaped(script) + "\", arguments " + describe(texts) +
-                   ": expected the error \"" + std::string(error->text) + "\"");
+               "script and arguments " + describe(listed) + ": expected the error \"" +
+                   std::string(error->text) + "\"");
     return 0;
   }
-  FUZZ_CHECK(line.has_value(), "script \"" + escaped(script) + "\", arguments " + describe(texts) +
-                                   " were refused");
-  checkLine(script, texts, *line);
+  FUZZ_CHECK(line.has_value(), "script and arguments " + describe(listed) + " were refused");
+  checkLine(listed, *line);
   return 0;
 }

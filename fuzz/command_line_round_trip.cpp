@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (auto text = nextText(in)) {
     holdsNul = holdsNul || text->find(u'\0') != std::u16string::npos;
     arguments.push_back(wtf8Of(*text));
-    expected.push_back(*text);
+    expected.push_back(std::move(*text));
   }
 
   Result<std::u16string> line = buildCommandLine(wtf8Of(program), arguments);
