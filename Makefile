@@ -1,6 +1,6 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
 .PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench \
-        bench-startup sign dist clean
+        bench-startup sign dist fuzz fuzz-merge clean
 
 all: host windows release
 
@@ -65,6 +65,20 @@ sign: windows
 # The release zip: build/dist/tollvane-VERSION.zip.
 dist: windows release
 	@bash scripts/dist
+
+# libFuzzer: every target under fuzz/ for FUZZ_SECONDS seconds each (clang 14, build/fuzz).
+FUZZ_SECONDS ?= 60
+
+fuzz: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz
+
+# Minimises the committed corpora together with what earlier `make fuzz` runs found.
+fuzz-merge: setup
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	bash scripts/fuzz merge
 
 clean:
 	rm -rf build

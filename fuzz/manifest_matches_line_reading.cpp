@@ -1,0 +1,130 @@
+// The manifest reader never crashes, and its plan is the plan of a plain line-by-line reading of
+// the same text, written here as simply as the format allows.
+//
+// Input: the first byte picks the game folder, the rest is the manifest text (any bytes; the
+// launcher only hands over valid UTF-8, but the reader must hold up to anything).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "launcher/manifest.h"
+#include "launcher/resolve.h"
+
+namespace tollvane::fuzzing {
+namespace {
+
+constexpr std::string_view kGameFolders[] = {
+    "C:\\Games\\X",
+    "\\\\?\\C:\\Games\\X",
+    "\\\\server\\share\\Games",
+    "\\\\?\\UNC\\server\\share\\X",
+    "C:",
+    "",
+    "C:\\Games\\X/",
+    "D:\\Spiele\\\xED\xA0\x80",
+};
+
+bool isWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// The line without the White_Space characters at its end. The line is read front to back; a byte
+// that starts no valid UTF-8 sequence is a character of its own and never white space.
+std::string_view trimmed(std::string_view line) {
+  std::size_t keep = 0;  // end of the last character that is not white space
+  std::size_t at = 0;
+  while (at < line.size()) {
+    auto one = decodeOne(line.substr(at));
+    bool valid = one && !isSurrogate(one->codePoint);
+    std::size_t length = valid ? one->length : 1;
+    at += length;
+    if (!valid || !isWhiteSpace(one->codePoint)) keep = at;
+  }
+  return line.substr(0, keep);
+}
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder) {
+  LaunchPlan plan;
+  for (std::string_view line : linesOf(text)) {
+    line = trimmed(line);
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = line.substr(0, equals);
+    std::string_view value = line.substr(equals + 1);
+    if (key == "exe") plan.exe = resolveManifestPath(gameFolder, value);
+    if (key == "cwd") plan.cwd = resolveManifestPath(gameFolder, value);
+    if (key == "arg") plan.args.push_back(resolveManifestPath(gameFolder, value));
+    if (key == "stdout") plan.standardOutput = std::string(value);
+    if (key == "stderr") plan.standardError = std::string(value);
+    if (key == "env") {
+      std::size_t split = value.find('=');
+      if (split != std::string_view::npos) {
+        plan.env.push_back({std::string(value.substr(0, split)), std::string(value.substr(split + 1))});
+      }
+    }
+  }
+  return plan;
+}
+
+std::string describe(const std::optional<WinPath>& path) {
+  return path ? "\"" + escaped(path->view()) + "\"" : "none";
+}
+
+std::string describe(const std::optional<std::string>& text) {
+  return text ? "\"" + escaped(*text) + "\"" : "none";
+}
+
+std::string describe(const LaunchPlan& plan) {
+  std::string out = "exe " + describe(plan.exe) + ", cwd " + describe(plan.cwd) + ", args [";
+  for (const WinPath& arg : plan.args) out += "\"" + escaped(arg.view()) + "\" ";
+  out += "], env [";
+  for (const EnvironmentPair& pair : plan.env) {
+    out += "\"" + escaped(pair.name) + "\"=\"" + escaped(pair.value) + "\" ";
+  }
+  out += "], stdout " + describe(plan.standardOutput) + ", stderr " + describe(plan.standardError);
+  return out;
+}
+
+bool samePlan(const LaunchPlan& a, const LaunchPlan& b) {
+  return a.exe == b.exe && a.cwd == b.cwd && a.args == b.args && a.env == b.env &&
+         a.standardOutput == b.standardOutput && a.standardError == b.standardError;
+}
+
+}  // namespace
+}  // namespace tollvane::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tollvane;
+  using namespace tollvane::fuzzing;
+  ByteReader in(data, size);
+  constexpr std::size_t folders = sizeof kGameFolders / sizeof kGameFolders[0];
+  const WinPath gameFolder(kGameFolders[in.nextOr(0) % folders]);
+  std::string_view text = in.rest();
+
+  LaunchPlan parsed = parseLaunchManifest(text, gameFolder);
+  LaunchPlan expected = readLineByLine(text, gameFolder);
+  FUZZ_CHECK(samePlan(parsed, expected),
+             "game folder \"" + escaped(gameFolder.view()) + "\", manifest \"" + escaped(text) +
+                 "\"\n parsed:   " + describe(parsed) + "\n expected: " + describe(expected));
+  return 0;
+}
