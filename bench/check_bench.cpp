@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "bench/manifest_text.h"
-#include "check/check.h"
+#include "check/tool.h"
 
 namespace tollvane {
 namespace {

@@ -70,20 +70,4 @@ struct CheckOptions {
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).
 std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& options);
 
-enum class OutputFormat { Text, Json, Github };
-
-std::string formatText(const CheckReport& report);
-std::string formatJson(const CheckReport& report);
-std::string formatGithub(const CheckReport& report);
-
-struct ToolRun {
-  int exitStatus = 0;
-  std::string standardOutput;  // UTF-8
-  std::string standardError;   // UTF-8, one line for exit status 2
-};
-
-// The whole tool on its arguments (without the program name): 0 no error, 1 an error (or with
-// --strict a warning), 2 the tool could not run.
-ToolRun runCheckTool(const std::vector<std::string>& arguments);
-
 }  // namespace tollvane::check

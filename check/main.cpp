@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "check/check.h"
+#include "check/tool.h"
 
 #ifdef _WIN32
 #include <windows.h>

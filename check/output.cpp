@@ -1,7 +1,7 @@
 // The report as text for a person, as JSON for a program, and as GitHub workflow annotations.
 #include <cstdio>
 
-#include "check/check.h"
+#include "check/output.h"
 #include "platform/paths.h"
 
 namespace tollvane::check {

@@ -1,5 +1,8 @@
 // The command line of tollvane-check and its exit status.
+#include "check/tool.h"
+
 #include "check/check.h"
+#include "check/output.h"
 
 namespace tollvane::check {
 namespace {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "check/check.h"
+#include "check/output.h"
 #include "check/player_machine.h"
 #include "platform/wide.h"
 #include "tests/support/check_samples.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "check/check.h"
+#include "check/tool.h"
 #include "tests/support/json.h"
 
 namespace tollvane::check {
