@@ -66,13 +66,14 @@ sign: windows
 dist: windows release
 	@bash scripts/dist
 
-# libFuzzer: every target under fuzz/ for FUZZ_SECONDS seconds each (clang 14, build/fuzz).
+# libFuzzer: every target under fuzz/ (or those named in FUZZ_TARGETS) for FUZZ_SECONDS seconds
+# each (clang 14, build/fuzz).
 FUZZ_SECONDS ?= 60
 
 fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
-	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_TARGETS="$(FUZZ_TARGETS)" bash scripts/fuzz
 
 # Minimises the committed corpora together with what earlier `make fuzz` runs found.
 fuzz-merge: setup
