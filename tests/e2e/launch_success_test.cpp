@@ -24,6 +24,18 @@ class LaunchSuccessTest : public LauncherTest {
     EXPECT_TRUE(parsed) << "the game did not report from " << report;
     return parsed;
   }
+
+  // Launches the probe alone (`exe=probe.exe`) under Wine's relay trace and gives the trace's text,
+  // or nothing when the game did not report.
+  std::optional<std::string> relayTraceOfProbeLaunch(const GameFolder& game) {
+    game.copyInto(probe(), "probe.exe");
+    game.writeManifest("exe=probe.exe\n");
+    std::filesystem::path trace = game.root().parent_path() / "relay.txt";
+    std::optional<ProbeReport> report =
+        launchAndReport(game, game.root() / "report.txt", {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
+    if (!report) return std::nullopt;
+    return readWholeFile(trace);
+  }
 };
 
 TEST_F(LaunchSuccessTest, GameReceivesTheManifestsArgumentsDirectoryEnvironmentAndFiles) {
@@ -208,13 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LaunchSuccessTest, AsksForNoWindowAndInheritedHandlesOnly) {
   std::unique_ptr<GameFolder> game = makeGame();
-  game->copyInto(probe(), "probe.exe");
-  game->writeManifest("exe=probe.exe\n");
-  std::filesystem::path trace = game->root().parent_path() / "relay.txt";
-  std::optional<ProbeReport> report =
-      launchAndReport(*game, game->root() / "report.txt", {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
-  ASSERT_TRUE(report);
-  std::vector<std::vector<RelayArgument>> calls = relayCalls(readWholeFile(trace), "KERNEL32.CreateProcessW");
+  std::optional<std::string> trace = relayTraceOfProbeLaunch(*game);
+  ASSERT_TRUE(trace);
+  std::vector<std::vector<RelayArgument>> calls = relayCalls(*trace, "KERNEL32.CreateProcessW");
   ASSERT_EQ(calls.size(), 1u) << "one start, no retry";
   ASSERT_EQ(calls[0].size(), 10u);
   EXPECT_EQ(calls[0][4].value & 0xFFFFFFFF, 1u) << "bInheritHandles";
@@ -229,13 +237,9 @@ TEST_F(LaunchSuccessTest, AsksForNoWindowAndInheritedHandlesOnly) {
 // calls can show it): the launcher may quiet its own thread, never the process.
 TEST_F(LaunchSuccessTest, LeavesTheProcessErrorModeForTheGameAsItFoundIt) {
   std::unique_ptr<GameFolder> game = makeGame();
-  game->copyInto(probe(), "probe.exe");
-  game->writeManifest("exe=probe.exe\n");
-  std::filesystem::path trace = game->root().parent_path() / "relay.txt";
-  std::optional<ProbeReport> report =
-      launchAndReport(*game, game->root() / "report.txt", {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
-  ASSERT_TRUE(report);
-  std::string lines = readWholeFile(trace);
+  std::optional<std::string> trace = relayTraceOfProbeLaunch(*game);
+  ASSERT_TRUE(trace);
+  const std::string& lines = *trace;
   EXPECT_TRUE(relayCalls(lines, "KERNEL32.SetErrorMode").empty()) << "the game would inherit the mode";
   // The thread call shows that these calls reach the trace at all.
   std::vector<std::vector<RelayArgument>> threadCalls = relayCalls(lines, "KERNEL32.SetThreadErrorMode");

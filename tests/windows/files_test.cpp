@@ -321,12 +321,17 @@ TEST(IsRegularFile, FoldersAndNameSurrogatesAreNot) {
   }
 }
 
-TEST(FileIdentity, SameFileThroughAnySpellingAndHardLinkDifferentFilesDiffer) {
-  TempFolder folder;
+// a.txt and b.txt, and link.txt, a hard link to a.txt.
+void writeTwoFilesAndAHardLink(TempFolder& folder) {
   ASSERT_TRUE(folder.write("a.txt", "a"));
   ASSERT_TRUE(folder.write("b.txt", "b"));
   ASSERT_TRUE(CreateHardLinkW(toWideChars(folder.file("link.txt")).c_str(), toWideChars(folder.file("a.txt")).c_str(),
                               nullptr));
+}
+
+TEST(FileIdentity, SameFileThroughAnySpellingAndHardLinkDifferentFilesDiffer) {
+  TempFolder folder;
+  ASSERT_NO_FATAL_FAILURE(writeTwoFilesAndAHardLink(folder));
   FileOpenOptions read = readOnlyOpen();
   auto first = openFile(folder.file("a.txt"), read);
   std::string other = folder.text();
@@ -366,10 +371,7 @@ Result<FileIdentity> idQueryFailingWith(const FileHandle&) {
 
 TEST(FileIdentity, FallsBackToTheFileIndexOnlyWhereTheIdIsNotSupported) {
   TempFolder folder;
-  ASSERT_TRUE(folder.write("a.txt", "a"));
-  ASSERT_TRUE(folder.write("b.txt", "b"));
-  ASSERT_TRUE(CreateHardLinkW(toWideChars(folder.file("link.txt")).c_str(), toWideChars(folder.file("a.txt")).c_str(),
-                              nullptr));
+  ASSERT_NO_FATAL_FAILURE(writeTwoFilesAndAHardLink(folder));
   auto a = openFile(folder.file("a.txt"), readOnlyOpen());
   auto link = openFile(folder.file("link.txt"), readOnlyOpen());
   auto b = openFile(folder.file("b.txt"), readOnlyOpen());
