@@ -130,12 +130,18 @@ Result<FileMetadata> metadataAttempt(const WideString& path, bool followLinks) {
 }  // namespace
 
 Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file) {
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(file.get(), &information)) return std::unexpected(lastOsError());
+  // Not GetFileInformationByHandle: it also asks for the volume's serial number, which Wine gets
+  // from its mount manager, another process.
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard)) {
+    return std::unexpected(lastOsError());
+  }
   FileMetadata metadata;
-  metadata.attributes = information.dwFileAttributes;
-  metadata.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+  metadata.attributes = basic.FileAttributes;
+  metadata.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+  if (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     FILE_ATTRIBUTE_TAG_INFO tag;
     if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
       return std::unexpected(lastOsError());
@@ -221,8 +227,9 @@ Result<FileText> readTextFile(std::string_view path) {
   if (!file) return std::unexpected(file.error());
 
   FileText bytes;
-  if (auto metadata = fileMetadataOfHandle(*file)) {
-    if (metadata->size > SIZE_MAX || !bytes.reserve(static_cast<std::size_t>(metadata->size))) {
+  if (LARGE_INTEGER size; GetFileSizeEx(file->get(), &size)) {
+    const auto expected = static_cast<std::uint64_t>(size.QuadPart);
+    if (expected > SIZE_MAX || !bytes.reserve(static_cast<std::size_t>(expected))) {
       return std::unexpected(SystemError::fromKind(SystemErrorKind::OutOfMemory));
     }
   }

@@ -81,7 +81,7 @@ TEST_P(SharedOutputFileTest, BothStreamsUseTheFirstOpen) {
   OutputFiles files = openOutputFiles(planWith(GetParam().standardOutput, GetParam().standardError), folder);
   ASSERT_TRUE(files.standardOutput);
   EXPECT_TRUE(files.errorSharesOutput);
-  EXPECT_FALSE(files.standardError) << "the second open is closed at once";
+  EXPECT_FALSE(files.standardError) << "no second handle is kept";
   EXPECT_EQ(files.errorTarget().file, &files.standardOutput);
   EXPECT_EQ(sizeOf("log.txt"), 0u);
 }
