@@ -6,6 +6,7 @@
 #include "launcher/manifest.h"
 #include "launcher/messages.h"
 #include "launcher/output_files.h"
+#include "launcher/resources/resource_ids.h"
 #include "platform/files.h"
 #include "platform/handle.h"
 #include "platform/wide.h"
@@ -29,6 +30,23 @@ std::u16string boxText(std::string_view text) {
 // request stands.
 StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory) {
   return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames));
+}
+
+// The context of the box's own manifest (a resource of tollvane.exe), which asks for the current
+// visual style. Nothing in a program without that resource: its box is drawn in the classic style.
+UniqueActivationContext boxStyleContext() {
+  ACTCTXW description{};
+  description.cbSize = sizeof description;
+  description.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  description.hModule = GetModuleHandleW(nullptr);
+  description.lpResourceName = MAKEINTRESOURCEW(TOLLVANE_BOX_MANIFEST_ID);
+  return UniqueActivationContext(CreateActCtxW(&description));
+}
+
+UniqueActivation activate(const UniqueActivationContext& context) {
+  ULONG_PTR cookie = 0;
+  if (!context || !ActivateActCtx(context.get(), &cookie)) return UniqueActivation();
+  return UniqueActivation(cookie);
 }
 
 }  // namespace
@@ -76,9 +94,12 @@ void showFailure(std::string_view message) {
   {
     std::u16string text = boxText(message);
     std::u16string caption = boxText("Tollvane");
-    // USER32 is loaded here, only when a box is due: importing it would make every launch pay
-    // for loading it, which under Wine is most of the launcher's start-up time. Only the system
-    // folder is searched, so a user32.dll placed in the game folder is never picked up.
+    // USER32 and the visual style are had here, only when a box is due: importing USER32 or
+    // naming the style in the application manifest would make every launch pay for them, which
+    // under Wine is most of the launcher's start-up time. Only the system folder is searched, so
+    // a user32.dll placed in the game folder is never picked up.
+    UniqueActivationContext style = boxStyleContext();
+    UniqueActivation styleActive = activate(style);
     UniqueLibrary user32(LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     FARPROC found = user32 ? GetProcAddress(static_cast<HMODULE>(user32.get()), "MessageBoxW") : nullptr;
     // Whether the box could be shown or not, the run ends the same way.

@@ -10,5 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // pass anything, and the launch must not depend on it.
   std::expected<void, std::string> launched = tollvane::runLauncher();
   if (!launched) tollvane::showFailure(launched.error());
-  return 0;
+  // Straight out, as showFailure does: the C runtime's exit has no stream to flush and no
+  // destructor to run here, and under Wine it takes as long as the launcher's own work.
+  ExitProcess(0);
 }

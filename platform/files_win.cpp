@@ -127,6 +127,18 @@ Result<FileMetadata> metadataAttempt(const WideString& path, bool followLinks) {
   return entry;
 }
 
+// What the directory entry alone says, for an entry that is no reparse point: then it is the file
+// itself, and the one query answers what an open and two queries would.
+std::optional<FileMetadata> metadataOfPlainEntry(const WideString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA entry;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry)) return std::nullopt;
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
+  FileMetadata metadata;
+  metadata.attributes = entry.dwFileAttributes;
+  metadata.size = (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+  return metadata;
+}
+
 }  // namespace
 
 Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file) {
@@ -154,6 +166,9 @@ Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file) {
 Result<FileMetadata> fileMetadata(std::string_view path) {
   auto widePath = fileApiPath(path);
   if (!widePath) return std::unexpected(widePath.error());
+  // The launch waits for every round trip made here. A link is followed by the open below, and a
+  // path the entry query fails on gets the open's own error.
+  if (std::optional<FileMetadata> plain = metadataOfPlainEntry(*widePath)) return *plain;
   auto first = metadataAttempt(*widePath, true);
   const std::int32_t* code = first ? nullptr : first.error().osCode();
   if (code && *code == ERROR_CANT_ACCESS_FILE) {

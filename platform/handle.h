@@ -2,6 +2,7 @@
 // the value that means "nothing owned", and the one call that releases it.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 namespace tollvane {
@@ -75,11 +76,27 @@ struct LibraryTraits {
   static void close(Value module) noexcept;
 };
 
+// Activation contexts made with CreateActCtxW, INVALID_HANDLE_VALUE when absent: ReleaseActCtx.
+struct ActivationContextTraits {
+  using Value = void*;
+  static Value invalid() noexcept { return reinterpret_cast<Value>(-1); }
+  static void close(Value context) noexcept;
+};
+
+// The cookie of an ActivateActCtx, 0 when nothing was activated: DeactivateActCtx.
+struct ActivationTraits {
+  using Value = std::uintptr_t;
+  static Value invalid() noexcept { return 0; }
+  static void close(Value cookie) noexcept;
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using FileHandle = UniqueResource<FileHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
 using UniqueEnvironmentStrings = UniqueResource<EnvironmentStringsTraits>;
 using UniqueLibrary = UniqueResource<LibraryTraits>;
+using UniqueActivationContext = UniqueResource<ActivationContextTraits>;
+using UniqueActivation = UniqueResource<ActivationTraits>;
 
 #endif
 

@@ -17,4 +17,9 @@ void EnvironmentStringsTraits::close(Value block) noexcept {
 
 void LibraryTraits::close(Value module) noexcept { FreeLibrary(static_cast<HMODULE>(module)); }
 
+void ActivationContextTraits::close(Value context) noexcept { ReleaseActCtx(context); }
+
+static_assert(sizeof(ActivationTraits::Value) == sizeof(ULONG_PTR));
+void ActivationTraits::close(Value cookie) noexcept { DeactivateActCtx(0, cookie); }
+
 }  // namespace tollvane

@@ -35,7 +35,9 @@ bool boxTraced(const std::filesystem::path& traceFile, std::size_t boxes) {
 
 BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, const BoxRunOptions& boxOptions) {
   options.setEnvironment.emplace_back("DISPLAY", display.display());
-  options.setEnvironment.emplace_back("WINEDEBUG", boxOptions.relay ? "trace+msgbox,+relay" : "trace+msgbox");
+  std::string channels = boxOptions.relay ? "trace+msgbox,+relay" : "trace+msgbox";
+  if (boxOptions.traceLoads) channels += ",+loaddll";
+  options.setEnvironment.emplace_back("WINEDEBUG", channels);
   options.standardError = boxOptions.traceFile;
   std::filesystem::path scratch = boxOptions.traceFile;
   scratch += ".xdotool";

@@ -25,6 +25,7 @@ struct BoxRunOptions {
   // +relay for MessageBoxW and CreateProcessW too. Off for very long paths: a relay line over
   // about 1020 bytes aborts the traced program.
   bool relay = true;
+  bool traceLoads = false;  // +loaddll: every module loaded, with its path
   std::filesystem::path traceFile;  // where Wine's standard error goes
 };
 
