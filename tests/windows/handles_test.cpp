@@ -142,5 +142,46 @@ TEST(UniqueLibrary, UnloadsTheModuleItLoaded) {
   EXPECT_EQ(GetModuleHandleW(name), nullptr);
 }
 
+// The active activation context, or nothing. GetCurrentActCtx adds a reference, which the owner
+// drops at once: only the value is compared.
+void* activeContext() {
+  HANDLE raw = nullptr;
+  if (!GetCurrentActCtx(&raw) || raw == nullptr) return nullptr;
+  UniqueActivationContext reference(raw);
+  return raw;
+}
+
+TEST(UniqueActivation, DeactivatesItsContextOnceAndTheContextOutlivesIt) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("box.manifest",
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                           "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
+                           "  <assemblyIdentity type=\"win32\" name=\"Tollvane.HandlesTest\" version=\"1.0.0.0\"/>\n"
+                           "</assembly>\n"));
+  std::wstring path = testing::toWideChars(folder.file("box.manifest"));
+  ACTCTXW description{};
+  description.cbSize = sizeof description;
+  description.lpSource = path.c_str();
+  UniqueActivationContext context(CreateActCtxW(&description));
+  ASSERT_TRUE(context) << GetLastError();
+  void* before = activeContext();
+  ASSERT_NE(before, context.get());
+  {
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(context.get(), &cookie)) << GetLastError();
+    UniqueActivation activation(cookie);
+    EXPECT_EQ(activeContext(), context.get());
+    UniqueActivation moved(std::move(activation));
+    EXPECT_FALSE(activation);
+    EXPECT_EQ(activeContext(), context.get());
+  }
+  EXPECT_EQ(activeContext(), before);
+
+  std::wstring missing = testing::toWideChars(folder.file("missing.manifest"));
+  description.lpSource = missing.c_str();
+  UniqueActivationContext none(CreateActCtxW(&description));
+  EXPECT_FALSE(none) << "a context that could not be made is nothing to release";
+}
+
 }  // namespace
 }  // namespace tollvane
