@@ -95,6 +95,22 @@ Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& option
 
 namespace {
 
+FileMetadata entryMetadata(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
+  FileMetadata metadata;
+  metadata.attributes = attributes;
+  metadata.size = (std::uint64_t{sizeHigh} << 32) | sizeLow;
+  return metadata;
+}
+
+// What the directory entry alone says, for an entry that is no reparse point: then it is the file
+// itself, and the one query answers what an open and two queries would.
+std::optional<FileMetadata> metadataOfPlainEntry(const WideString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA entry;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry)) return std::nullopt;
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
+  return entryMetadata(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow);
+}
+
 // The metadata of the directory entry, for a file that cannot be opened even for its attributes
 // (in use without sharing, or its access denied) while its folder can be listed.
 Result<FileMetadata> metadataFromDirectory(const WideString& path) {
@@ -102,9 +118,7 @@ Result<FileMetadata> metadataFromDirectory(const WideString& path) {
   UniqueFindHandle search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
   if (!search) return std::unexpected(lastOsError());
   search.reset();
-  FileMetadata metadata;
-  metadata.attributes = found.dwFileAttributes;
-  metadata.size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+  FileMetadata metadata = entryMetadata(found.dwFileAttributes, found.nFileSizeHigh, found.nFileSizeLow);
   metadata.reparseTag = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? found.dwReserved0 : 0;
   return metadata;
 }
@@ -125,18 +139,6 @@ Result<FileMetadata> metadataAttempt(const WideString& path, bool followLinks) {
   // target.
   if (!entry || (followLinks && isNameSurrogate(*entry))) return std::unexpected(openError);
   return entry;
-}
-
-// What the directory entry alone says, for an entry that is no reparse point: then it is the file
-// itself, and the one query answers what an open and two queries would.
-std::optional<FileMetadata> metadataOfPlainEntry(const WideString& path) {
-  WIN32_FILE_ATTRIBUTE_DATA entry;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry)) return std::nullopt;
-  if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
-  FileMetadata metadata;
-  metadata.attributes = entry.dwFileAttributes;
-  metadata.size = (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
-  return metadata;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Every failure of the launch sequence that Wine can produce: one box with the step's text,
 // captioned "Tollvane", exit status 1 once it is closed, and no game started.
-#include <algorithm>
-#include <cctype>
 #include <functional>
 
 #include "tests/e2e/suite.h"
@@ -135,36 +133,6 @@ TEST_F(LauncherTest, StartFailureLeavesTheOutputFilesCreatedAndEmpty) {
   EXPECT_TRUE(std::filesystem::exists(game->root() / "err.txt"));
   EXPECT_EQ(readWholeFile(game->root() / "out.txt"), "");
   EXPECT_EQ(readWholeFile(game->root() / "err.txt"), "");
-}
-
-// Common Controls 6, which draw the box in the current visual style, are loaded for a box; a
-// launch that shows none never even looks them up (the application manifest does not name them).
-TEST_F(LauncherTest, OnlyABoxLoadsItsVisualStyle) {
-  auto mentionsTheStyle = [](std::string trace) {
-    std::transform(trace.begin(), trace.end(), trace.begin(), [](unsigned char c) { return std::tolower(c); });
-    return trace.find("microsoft.windows.common-controls") != std::string::npos;
-  };
-
-  std::unique_ptr<GameFolder> failing = makeGame("-box");
-  failing->writeManifest("exe=missing.exe\n");
-  std::filesystem::path boxTrace = failing->root().parent_path() / "loads.txt";
-  BoxRun run = runAndCloseBoxes(SharedSessions::get().wine().command({failing->launcher().string()}),
-                                SharedSessions::get().display(),
-                                {.relay = false, .traceLoads = true, .traceFile = boxTrace});
-  EXPECT_EQ(run.exit.code, 1);
-  ASSERT_EQ(run.windowsClosed, 1);
-  EXPECT_TRUE(mentionsTheStyle(readWholeFile(boxTrace))) << "the box was drawn without the visual style";
-
-  std::unique_ptr<GameFolder> game = makeGame("-started");
-  game->copyInto(probe(), "probe.exe");
-  game->writeManifest("exe=probe.exe\n");
-  std::filesystem::path trace = game->root().parent_path() / "lookups.txt";
-  ExitStatus status = launch(*game, {.environment = {{"WINEDEBUG", "+actctx,+loaddll"}}, .wineOutput = trace});
-  EXPECT_EQ(status.code, 0);
-  ASSERT_TRUE(waitForReport(game->root() / "report.txt"));
-  std::string lookups = readWholeFile(trace);
-  EXPECT_NE(lookups.find("msvcrt.dll"), std::string::npos) << "nothing traced";
-  EXPECT_FALSE(mentionsTheStyle(lookups));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // Successful launches, checked through what the probe game received: command line, working
-// directory, environment, standard handles and output files; and the launcher's prompt exit.
+// directory, environment, standard handles and output files; the launcher's prompt exit; and what
+// it loads only when a box is due.
+#include <algorithm>
+#include <cctype>
+
 #include "tests/e2e/suite.h"
 
 namespace tollvane::e2e {
@@ -25,14 +29,14 @@ class LaunchSuccessTest : public LauncherTest {
     return parsed;
   }
 
-  // Launches the probe alone (`exe=probe.exe`) under Wine's relay trace and gives the trace's text,
-  // or nothing when the game did not report.
-  std::optional<std::string> relayTraceOfProbeLaunch(const GameFolder& game) {
+  // Launches the probe alone (`exe=probe.exe`) with Wine's trace `channels` on and gives the
+  // trace's text, or nothing when the game did not report.
+  std::optional<std::string> traceOfProbeLaunch(const GameFolder& game, const std::string& channels) {
     game.copyInto(probe(), "probe.exe");
     game.writeManifest("exe=probe.exe\n");
-    std::filesystem::path trace = game.root().parent_path() / "relay.txt";
+    std::filesystem::path trace = game.root().parent_path() / "wine-trace.txt";
     std::optional<ProbeReport> report =
-        launchAndReport(game, game.root() / "report.txt", {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
+        launchAndReport(game, game.root() / "report.txt", {.environment = {{"WINEDEBUG", channels}}, .wineOutput = trace});
     if (!report) return std::nullopt;
     return readWholeFile(trace);
   }
@@ -220,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LaunchSuccessTest, AsksForNoWindowAndInheritedHandlesOnly) {
   std::unique_ptr<GameFolder> game = makeGame();
-  std::optional<std::string> trace = relayTraceOfProbeLaunch(*game);
+  std::optional<std::string> trace = traceOfProbeLaunch(*game, "+relay");
   ASSERT_TRUE(trace);
   std::vector<std::vector<RelayArgument>> calls = relayCalls(*trace, "KERNEL32.CreateProcessW");
   ASSERT_EQ(calls.size(), 1u) << "one start, no retry";
@@ -237,7 +241,7 @@ TEST_F(LaunchSuccessTest, AsksForNoWindowAndInheritedHandlesOnly) {
 // calls can show it): the launcher may quiet its own thread, never the process.
 TEST_F(LaunchSuccessTest, LeavesTheProcessErrorModeForTheGameAsItFoundIt) {
   std::unique_ptr<GameFolder> game = makeGame();
-  std::optional<std::string> trace = relayTraceOfProbeLaunch(*game);
+  std::optional<std::string> trace = traceOfProbeLaunch(*game, "+relay");
   ASSERT_TRUE(trace);
   const std::string& lines = *trace;
   EXPECT_TRUE(relayCalls(lines, "KERNEL32.SetErrorMode").empty()) << "the game would inherit the mode";
@@ -247,6 +251,31 @@ TEST_F(LaunchSuccessTest, LeavesTheProcessErrorModeForTheGameAsItFoundIt) {
   ASSERT_EQ(threadCalls[0].size(), 2u);
   EXPECT_EQ(threadCalls[0][0].value & 0xFFFFFFFF, 3u) << "SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX";
   EXPECT_EQ(relayCalls(lines, "KERNEL32.CreateProcessW").size(), 1u);
+}
+
+// Common Controls 6, which draw the box in the current visual style, are loaded for a box; a
+// launch that shows none never even looks them up (the application manifest does not name them).
+TEST_F(LaunchSuccessTest, OnlyABoxLoadsItsVisualStyle) {
+  auto mentionsTheStyle = [](std::string trace) {
+    std::transform(trace.begin(), trace.end(), trace.begin(), [](unsigned char c) { return std::tolower(c); });
+    return trace.find("microsoft.windows.common-controls") != std::string::npos;
+  };
+
+  std::unique_ptr<GameFolder> failing = makeGame("-box");
+  failing->writeManifest("exe=missing.exe\n");
+  std::filesystem::path boxTrace = failing->root().parent_path() / "loads.txt";
+  BoxRun run = runAndCloseBoxes(SharedSessions::get().wine().command({failing->launcher().string()}),
+                                SharedSessions::get().display(),
+                                {.relay = false, .traceLoads = true, .traceFile = boxTrace});
+  EXPECT_EQ(run.exit.code, 1);
+  ASSERT_EQ(run.windowsClosed, 1);
+  EXPECT_TRUE(mentionsTheStyle(readWholeFile(boxTrace))) << "the box was drawn without the visual style";
+
+  std::unique_ptr<GameFolder> game = makeGame("-started");
+  std::optional<std::string> lookups = traceOfProbeLaunch(*game, "+actctx,+loaddll");
+  ASSERT_TRUE(lookups);
+  EXPECT_NE(lookups->find("msvcrt.dll"), std::string::npos) << "nothing traced";
+  EXPECT_FALSE(mentionsTheStyle(*lookups));
 }
 
 }  // namespace
