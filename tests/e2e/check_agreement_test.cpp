@@ -17,9 +17,8 @@ using samples::Sample;
 class CheckAgreementTest : public LauncherTest, public ::testing::WithParamInterface<Sample> {
  protected:
   void SetUp() override {
-    LauncherTest::SetUp();
-    if (IsSkipped()) return;
-    if (!std::filesystem::exists(windowsTool())) GTEST_SKIP() << "no " << windowsTool() << ": build the Windows target";
+    ASSERT_NO_FATAL_FAILURE(LauncherTest::SetUp());
+    ASSERT_TRUE(built(windowsTool()));
   }
   std::filesystem::path windowsTool() const { return paths.windowsBuild / "tollvane-check.exe"; }
 

@@ -13,9 +13,7 @@ using namespace std::chrono_literals;
 class ShippedExecutableTest : public E2ETest {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(paths.launcher())) {
-      GTEST_SKIP() << "no " << paths.launcher() << ": build the Windows target first (TOLLVANE_WINDOWS_BUILD)";
-    }
+    ASSERT_TRUE(built(paths.launcher()));
   }
   std::filesystem::path checkTool() const { return paths.windowsBuild / "tollvane-check.exe"; }
   std::string headers(const std::filesystem::path& program = {}) {
@@ -105,7 +103,7 @@ TEST_F(ShippedExecutableTest, CarriesItsVersionAndApplicationManifest) {
 // optional company name and copyright are left out.
 TEST_F(ShippedExecutableTest, VersionResourceHasTheDefaultTexts) {
   std::filesystem::path reader = paths.testProgram("report_version_info");
-  if (!std::filesystem::exists(reader)) GTEST_SKIP() << "no " << reader << ": build the Windows tests first";
+  ASSERT_TRUE(built(reader));
   std::optional<std::string> info =
       wineOutput({reader.string(), windowsPathOf(paths.launcher())}, testFolder() / "version.txt");
   ASSERT_TRUE(info);

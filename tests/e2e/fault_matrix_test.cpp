@@ -295,7 +295,7 @@ class FaultMatrixTest : public LauncherTest, public ::testing::WithParamInterfac
 
 TEST_P(FaultMatrixTest, ShowsTheRightBoxOrStartsTheGame) {
   const FaultRow& row = GetParam();
-  if (!std::filesystem::exists(paths.testProgram("hold_file"))) GTEST_SKIP() << "no hold_file.exe";
+  ASSERT_TRUE(built(paths.testProgram("hold_file")));
   std::unique_ptr<GameFolder> game = makeGame();
   FaultScene scene(*game, paths);
   if (!row.arrange(scene)) GTEST_SKIP() << "this machine cannot arrange the fault";

@@ -54,7 +54,7 @@ class ShippedBuildTest : public E2ETest {
 // semicolon (a list separator to CMake), backslashes, Latin-1 and a character beyond the BMP.
 TEST_F(ShippedBuildTest, CarriesTheStudiosNameFromTheCacheVariables) {
   std::filesystem::path reader = paths.testProgram("report_version_info");
-  if (!std::filesystem::exists(reader)) GTEST_SKIP() << "no " << reader << ": build the Windows tests first";
+  ASSERT_TRUE(built(reader));
   std::filesystem::path folder = testFolder();
   ASSERT_NO_FATAL_FAILURE(buildLauncher(paths.source, folder / "build",
                                         {"-DTOLLVANE_PRODUCT_NAME=Nordlicht \"Quest\"; Deluxe",
@@ -83,7 +83,7 @@ TEST_F(ShippedBuildTest, CarriesTheStudiosNameFromTheCacheVariables) {
 // The Windows build's tollvane.exe, rebuilt from a copy of its source in another folder, into
 // another build folder, with the same settings: no time stamp, path or order may differ.
 TEST_F(ShippedBuildTest, RebuiltElsewhereFromTheSameSourceIsByteForByteTheSame) {
-  if (!std::filesystem::exists(paths.launcher())) GTEST_SKIP() << "no " << paths.launcher();
+  ASSERT_TRUE(built(paths.launcher()));
   std::map<std::string, std::string> cache = cacheEntries(paths.windowsBuild / "CMakeCache.txt");
   std::filesystem::path source = cache["CMAKE_HOME_DIRECTORY"];
   ASSERT_FALSE(source.empty());

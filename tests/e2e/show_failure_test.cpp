@@ -22,7 +22,7 @@ std::vector<std::string> commandFor(const std::filesystem::path& program, std::u
 class ShowFailureTest : public E2ETest {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(program())) GTEST_SKIP() << "no " << program() << ": build the Windows tests first";
+    ASSERT_TRUE(built(program()));
   }
   std::filesystem::path program() const { return paths.testProgram("show_failure_probe"); }
 };

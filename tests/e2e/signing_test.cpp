@@ -22,8 +22,7 @@ struct Credentials {
 class SigningTest : public LauncherTest {
  protected:
   void SetUp() override {
-    LauncherTest::SetUp();
-    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(LauncherTest::SetUp());
     folder_ = testFolder();
     ASSERT_NO_FATAL_FAILURE(makeCredentials());
   }

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "tests/support/test_main.h"
+
 namespace tollvane::e2e {
 
 using namespace std::chrono_literals;
@@ -56,13 +58,16 @@ std::filesystem::path E2ETest::testFolder(std::string_view suffix) const {
   return folder;
 }
 
+::testing::AssertionResult built(const std::filesystem::path& program) {
+  if (std::filesystem::exists(program)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no " << program
+                                       << ": the Windows build is missing or incomplete (make windows, or point "
+                                          "TOLLVANE_WINDOWS_BUILD at a complete build)";
+}
+
 void LauncherTest::SetUp() {
-  if (!std::filesystem::exists(paths.launcher())) {
-    GTEST_SKIP() << "no " << paths.launcher() << ": build the Windows target first (TOLLVANE_WINDOWS_BUILD)";
-  }
-  if (!std::filesystem::exists(probe())) {
-    GTEST_SKIP() << "no " << probe() << ": build the Windows test programs first";
-  }
+  ASSERT_TRUE(built(paths.launcher()));
+  ASSERT_TRUE(built(probe()));
 }
 
 std::unique_ptr<GameFolder> LauncherTest::makeGame(std::string_view suffix) {
@@ -129,9 +134,8 @@ std::optional<probe::ProbeReport> waitForReport(const std::filesystem::path& rep
 }  // namespace tollvane::e2e
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
   tollvane::e2e::SharedSessions::get();
-  return RUN_ALL_TESTS();
+  return tollvane::testing::runTests(argc, argv);
 }
 
 namespace tollvane::e2e {

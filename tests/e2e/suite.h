@@ -53,7 +53,11 @@ class E2ETest : public ::testing::Test {
   SuitePaths paths;
 };
 
-// Tests that need the shipped launcher and the probe game; skipped when they are not built.
+// Success when the Windows build made `program`; a missing one fails the test, since the build
+// is then broken.
+::testing::AssertionResult built(const std::filesystem::path& program);
+
+// Tests that need the shipped launcher and the probe game.
 class LauncherTest : public E2ETest {
  protected:
   void SetUp() override;
