@@ -57,7 +57,8 @@ TEST_F(CheckTool, CannotRunIsExitStatusTwoWithOneLine) {
       {"--install-root", "C:Games", utf8(folder)},
       {"--install-root"},
       {"--verbose", utf8(folder)},
-      {utf8(folder), utf8(folder)},
+      {"--strict=yes", utf8(folder)},
+      {"--ignore", "TV999", utf8(folder)},
   };
   for (const std::vector<std::string>& arguments : cases) {
     ToolRun result = runCheckTool(arguments);

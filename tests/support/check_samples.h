@@ -64,7 +64,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "worked-example",
        .manifest = "exe=bin/game.exe\ncwd=save\narg=data/level1.map\nenv=GAME_MODE=release\n"
                    "stdout=logs/out.txt\nstderr=logs/out.txt\n",
-       .files = {{"bin/game.exe", Content::Program}, {"save/logs", Content::Folder}},
+       .files = {{"bin/game.exe", Content::Program}, {"save/logs", Content::Folder}, {"data/level1.map", Content::Text}},
        .findings = {"TV051@6"},
        .program = "{root}\\bin\\game.exe",
        .commandLine = "\"{root}\\bin\\game.exe\" {root}\\data\\level1.map",
@@ -126,7 +126,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "unknown-keys",
        .manifest = "exe=game.exe\nargs=x\nfoo=bar\njust text\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV021@2", "TV021@3", "TV022@4"},
+       .findings = {"TV021@3", "TV022@4", "TV025@2"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\"",
        .workingDirectory = "{root}"},
