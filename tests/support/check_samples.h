@@ -3,6 +3,8 @@
 // tests (both targets) and the end-to-end agreement test with the real launcher.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -50,6 +52,45 @@ inline std::string peImage(unsigned machine, unsigned characteristics) {
   bytes[0x56] = static_cast<char>(characteristics & 0xFF);
   bytes[0x57] = static_cast<char>(characteristics >> 8);
   return bytes;
+}
+
+inline std::string utf8(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+inline std::filesystem::path fromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string replaced(std::string text, std::string_view name, std::string_view value) {
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+    text.replace(at, name.size(), value);
+  }
+  return text;
+}
+
+// Lays out a sample under `folder` (emptied first); the manifest's {root} stands for the install root.
+inline void layOut(const Sample& sample, const std::filesystem::path& folder, std::string_view root) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  if (!sample.noManifest) writeBytes(folder / "installer" / "launch.txt", replaced(sample.manifest, "{root}", root));
+  for (const SampleFile& file : sample.files) {
+    std::filesystem::path path = folder / fromUtf8(file.path);
+    switch (file.content) {
+      case Content::Folder: std::filesystem::create_directories(path); break;
+      case Content::Program: writeBytes(path, peImage(0x8664, 0x0022)); break;
+      case Content::Library: writeBytes(path, peImage(0x8664, 0x2022)); break;
+      case Content::Arm64Program: writeBytes(path, peImage(0xAA64, 0x0022)); break;
+      case Content::Text: writeBytes(path, "@echo off\r\n"); break;
+    }
+  }
 }
 
 inline const std::vector<Sample>& checkSamples() {
