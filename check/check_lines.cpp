@@ -151,9 +151,9 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
   switch (key) {
     case ManifestKey::Arg: checkArgument(checking, line); return;
     case ManifestKey::Exe:
-    case ManifestKey::Cwd: checkPathValue(checking, line, "the game folder"); return;
+    case ManifestKey::Cwd:
     case ManifestKey::Stdout:
-    case ManifestKey::Stderr: checkPathValue(checking, line, "the working directory"); return;
+    case ManifestKey::Stderr: checkPathValue(checking, line); return;
     case ManifestKey::Env: return;
   }
 }

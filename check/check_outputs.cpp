@@ -22,21 +22,26 @@ bool isUnderProgramFiles(std::string_view fullPath) {
   return false;
 }
 
+// How many folders below the game folder the working directory lies; nothing when outside it.
+std::optional<std::size_t> depthUnderGameFolder(Checking& checking, const WinPath& workingDirectory) {
+  std::optional<std::string> full = fullPathUnderRoot(checking.machine, workingDirectory.view());
+  if (!full) return std::nullopt;
+  std::optional<std::vector<std::u16string>> segments = segmentsUnderRoot(checking.machine, toWide(*full)->units());
+  if (!segments) return std::nullopt;
+  return segments->size();
+}
+
 // The same value written from the working directory back to the game folder, when the working
 // directory lies below the game folder and the folder the value names exists there:
 // `logs/out.txt` with cwd=bin gives `../logs/out.txt`.
 std::optional<std::string> valueFromGameFolder(Checking& checking, std::string_view value,
-                                               const WinPath& workingDirectory) {
-  if (isAbsolute(value) || !checking.plan.cwd) return std::nullopt;
-  std::optional<std::string> fullDirectory = fullPathUnderRoot(checking.machine, workingDirectory.view());
-  if (!fullDirectory) return std::nullopt;
-  std::optional<std::vector<std::u16string>> depth = segmentsUnderRoot(checking.machine, toWide(*fullDirectory)->units());
-  if (!depth || depth->empty()) return std::nullopt;
+                                               std::optional<std::size_t> depth) {
+  if (isAbsolute(value) || !depth || *depth == 0) return std::nullopt;
   WinPath inGameFolder = resolveManifestPath(checking.machine.installRoot, value);
   std::optional<std::string_view> parent = parentPath(inGameFolder.view());
   if (!parent || !isFolder(metadataOf(checking.machine, *parent))) return std::nullopt;
   std::string upwards;
-  for (std::size_t i = 0; i < depth->size(); ++i) upwards += "../";
+  for (std::size_t i = 0; i < *depth; ++i) upwards += "../";
   return upwards + std::string(trimLeadingBlanks(value));
 }
 
@@ -52,6 +57,8 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
   OutputFile file;
   WinPath path = outputFilePath(*value, workingDirectory);
   file.path = path.text();
+  const std::optional<std::size_t> depth = depthUnderGameFolder(checking, workingDirectory);
+  checkLeavesGameFolder(checking, place, *value, depth.value_or(0));
   checkLongPath(checking, path.view(), place);
   LocalPlace local = placeOf(checking.machine, path.view());
   if (isUnderProgramFiles(local.fullPath)) {
@@ -86,7 +93,7 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
   if (checking.plan.cwd) {
     problem += " (" + std::string(name) + " is resolved against the working directory " +
                quoted(workingDirectory.text()) + ", not the game folder)";
-    if (std::optional<std::string> better = valueFromGameFolder(checking, *value, workingDirectory)) {
+    if (std::optional<std::string> better = valueFromGameFolder(checking, *value, depth)) {
       fix = "write " + quoted(std::string(name) + "=" + *better) + " for the game folder's own folder, or " + fix;
     }
   }

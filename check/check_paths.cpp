@@ -41,10 +41,11 @@ bool isDeviceName(std::string_view piece) {
   return false;
 }
 
-// How a relative value leaves the folder it is resolved against, or nothing when it stays inside.
-std::optional<std::string> wayOut(std::string_view value) {
+// How a relative value leaves the game folder, or nothing when it stays inside; `depth` is how
+// far below the game folder the value's base lies.
+std::optional<std::string> wayOut(std::string_view value, std::size_t baseDepth = 0) {
   if (isAbsolute(value)) return std::nullopt;
-  int depth = 0;
+  auto depth = static_cast<std::ptrdiff_t>(baseDepth);
   std::string_view rest = value;
   while (!rest.empty()) {
     std::size_t end = rest.find('/');
@@ -55,7 +56,7 @@ std::optional<std::string> wayOut(std::string_view value) {
     if (isSeparator(piece.front())) return "the piece " + quoted(piece) + " starts at the root of the drive";
     for (std::string_view part : piecesOf(piece)) {
       if (part == "..") {
-        if (--depth < 0) return std::string("`..` climbs above the folder");
+        if (--depth < 0) return std::string("`..` climbs above the game folder");
       } else if (part != ".") {
         ++depth;
       }
@@ -91,8 +92,9 @@ bool looksLikeFileName(std::string_view value) {
 // A relative arg that names a file the game folder does not have: a typo, or a file the game
 // makes itself; the nearest name in its folder is suggested.
 void checkArgumentFile(Checking& checking, const ManifestLine& line, const WinPath& resolved) {
+  // A `%NAME%` in it has a finding of its own.
   if (isAbsolute(line.value) || looksLikeSwitch(line.value) || wayOut(line.value) ||
-      !looksLikeFileName(line.value)) {
+      line.value.find('%') != std::string_view::npos || !looksLikeFileName(line.value)) {
     return;
   }
   std::optional<Result<FileMetadata>> itself = metadataOf(checking.machine, resolved.view());
@@ -130,7 +132,14 @@ void checkArgumentFile(Checking& checking, const ManifestLine& line, const WinPa
 
 }  // namespace
 
-void checkPathValue(Checking& checking, const ManifestLine& line, std::string_view base) {
+void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth) {
+  if (std::optional<std::string> out = wayOut(value, baseDepth)) {
+    checking.add("TV033", place, "the relative value " + quoted(value) + " leaves the game folder: " + *out,
+                 "name a path inside it, or write an absolute path");
+  }
+}
+
+void checkPathValue(Checking& checking, const ManifestLine& line) {
   const std::string_view value = line.value;
   const ManifestKey key = *line.key;
   const Place place{line.number, valueColumn(line)};
@@ -139,10 +148,8 @@ void checkPathValue(Checking& checking, const ManifestLine& line, std::string_vi
     checking.add("TV032", place, "the value starts with a blank, which belongs to the path",
                  "remove the blank after `=`");
   }
-  if (std::optional<std::string> out = wayOut(value)) {
-    checking.add("TV033", place, "the relative value " + quoted(value) + " leaves " + std::string(base) + ": " + *out,
-                 "name a path inside it, or write an absolute path");
-  }
+  // An output file's base, the working directory, is known only once every line is read.
+  if (key != ManifestKey::Stdout && key != ManifestKey::Stderr) checkLeavesGameFolder(checking, place, value, 0);
   for (std::string_view piece : piecesOf(value)) {
     if (piece == "." || piece == "..") continue;
     if (piece.back() == '.' || piece.back() == ' ') {
@@ -167,7 +174,7 @@ void checkArgument(Checking& checking, const ManifestLine& line) {
                      quoted(checking.plan.args.back().text()),
                  "pass switches only if the game accepts them as paths");
   }
-  checkPathValue(checking, line, "the game folder");
+  checkPathValue(checking, line);
   checkArgumentFile(checking, line, checking.plan.args.back());
 }
 

@@ -54,7 +54,10 @@ void checkLine(Checking& checking, const ManifestLine& line);
 void checkRepeatedKeys(Checking& checking);
 
 // check_paths.cpp: path values (TV013, TV030 to TV034, TV070, TV071).
-void checkPathValue(Checking& checking, const ManifestLine& line, std::string_view base);
+void checkPathValue(Checking& checking, const ManifestLine& line);
+// TV033: a relative value whose `..` climbs above the game folder, or that starts over from a
+// root or drive; `baseDepth` is how far below the game folder the value's base lies.
+void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth);
 void checkArgument(Checking& checking, const ManifestLine& line);
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what);
 void checkLongPath(Checking& checking, std::string_view windowsPath, Place place);
