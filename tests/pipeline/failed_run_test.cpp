@@ -89,6 +89,24 @@ TEST_F(FailedRun, ReportIntoAClosedPipe) {
   ::close(ends[1]);
 }
 
+// The Windows tool under Wine, in the Windows build's own prefix: a write into a pipe nobody reads
+// and onto a full disk fails in WriteFile, and the tool says so.
+TEST_F(FailedRun, WindowsToolUnderWine) {
+  const std::filesystem::path tool = TOLLVANE_WINDOWS_BUILD "/tollvane-check.exe";
+  ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: build it with make windows";
+  const std::vector<std::string> command = {TOLLVANE_SOURCE_DIR "/scripts/wine-run", TOLLVANE_WINDOWS_BUILD "/wineprefix",
+                                            tool.string(), "--install-root", "C:\\Games\\Game", game.string()};
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  expectEndsWithReason(runWithOutput(command, ends[1]), "cannot write the report: ");
+  ::close(ends[1]);
+  int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0) << "/dev/full";
+  expectEndsWithReason(runWithOutput(command, full), "cannot write the report: ");
+  ::close(full);
+}
+
 // The optimised Linux tool (build/release) under a limit on its address space, which the
 // sanitizers of this build cannot run under: a manifest of a million unknown keys, a finding each,
 // needs far more than the limit allows.
