@@ -1,6 +1,6 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
 .PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench \
-        bench-startup sign dist fuzz fuzz-merge clean
+        bench-startup sign dist installers fuzz fuzz-merge clean
 
 all: host windows release
 
@@ -65,6 +65,10 @@ sign: windows
 # The release zip: build/dist/tollvane-VERSION.zip.
 dist: windows release
 	@bash scripts/dist
+
+# The demo game's installers (NSIS and MSI, from examples/installers/) in build/installers/.
+installers: windows
+	@bash scripts/installers
 
 # libFuzzer: every target under fuzz/ (or those named in FUZZ_TARGETS) for FUZZ_SECONDS seconds
 # each (clang 14, build/fuzz).
