@@ -91,6 +91,7 @@ class InstallerTest : public InstallFolderTest, public ::testing::WithParamInter
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(InstallFolderTest::SetUp());
+    for (const std::filesystem::path& leftover : shortcuts()) std::filesystem::remove(leftover);
     std::filesystem::path out = folder_ / "installers";
     CommandResult build = runCommand({"bash", (paths.scripts / "installers").string(), out.string()},
                                      folder_ / "installers.log",
