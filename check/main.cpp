@@ -126,6 +126,8 @@ int finish(const tollvane::check::ToolRun& run) {
 #ifdef _WIN32
 
 int wmain(int argc, wchar_t** argv) {
+  // The tool runs inside game folders that anyone may have filled: no DLL is ever taken from there.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   installEarlyEndings();
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(tollvane::fromWide(tollvane::utf16Units(argv[i])));
