@@ -82,6 +82,25 @@ constexpr ExitStatusRow kExitStatuses[] = {
         "error"},
 };
 
+// The text in lines of at most `width` characters (words are not split), each after `indent`.
+std::string wrapped(std::string_view text, std::string_view indent, std::size_t width = 100) {
+  std::string out;
+  std::string line;
+  while (!text.empty()) {
+    std::size_t end = text.find(' ');
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += std::string(indent) + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) out += std::string(indent) + line + "\n";
+  return out;
+}
+
 bool isHelpSpelling(std::string_view argument) {
 #ifdef _WIN32
   if (argument == "/?") return true;
@@ -143,12 +162,12 @@ std::string helpText() {
       "installer/launch.txt, and flags the manifest's traps. Starts nothing, writes nothing but the report.\n"
       "\nOptions:\n";
   for (const OptionRule& rule : kOptions) {
-    text += "  " + std::string(rule.name) + (rule.value.empty() ? "" : " " + std::string(rule.value)) + "\n      " +
-            std::string(rule.help) + "\n";
+    text += "  " + std::string(rule.name) + (rule.value.empty() ? "" : " " + std::string(rule.value)) + "\n" +
+            wrapped(rule.help, "      ");
   }
   text += "\nExit status (the worst of all folders):\n";
   for (const ExitStatusRow& row : kExitStatuses) {
-    text += "  " + std::to_string(row.status) + "  " + std::string(row.meaning) + "\n";
+    text += "  " + std::to_string(row.status) + wrapped(row.meaning, "     ").substr(3);
   }
   text +=
       "\nFindings (codes are stable; a comment `# tollvane-check: ignore CODE[,CODE…]` on the line before\n"
