@@ -162,12 +162,13 @@ std::string helpText() {
       "installer/launch.txt, and flags the manifest's traps. Starts nothing, writes nothing but the report.\n"
       "\nOptions:\n";
   for (const OptionRule& rule : kOptions) {
-    text += "  " + std::string(rule.name) + (rule.value.empty() ? "" : " " + std::string(rule.value)) + "\n" +
-            wrapped(rule.help, "      ");
+    text.append("  ").append(rule.name);
+    if (!rule.value.empty()) text.append(" ").append(rule.value);
+    text.append("\n").append(wrapped(rule.help, "      "));
   }
   text += "\nExit status (the worst of all folders):\n";
   for (const ExitStatusRow& row : kExitStatuses) {
-    text += "  " + std::to_string(row.status) + wrapped(row.meaning, "     ").substr(3);
+    text.append("  ").append(std::to_string(row.status)).append(wrapped(row.meaning, "     ").substr(3));
   }
   text +=
       "\nFindings (codes are stable; a comment `# tollvane-check: ignore CODE[,CODE…]` on the line before\n"
