@@ -5,21 +5,25 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "check/findings.h"
+
 namespace tollvane::check {
-
-enum class Severity { Error, Warning, Note };
-
-std::string_view severityName(Severity severity);
 
 struct Finding {
   std::string_view code;  // "TV011"
   Severity severity;
-  std::optional<std::size_t> line;  // the manifest line to blame, when there is one
-  std::string message;              // what is wrong — how to fix it
+  std::optional<std::size_t> line;    // the manifest line to blame, when there is one
+  std::optional<std::size_t> column;  // from 1, in characters, where the fault starts on that line
+  std::string problem;                // what is wrong
+  std::string fix;                    // how to put it right; may be empty
+
+  // "problem — fix", as the text report shows it.
+  std::string message() const;
 };
 
 struct OutputFile {
@@ -54,17 +58,23 @@ struct PredictedFailure {
 };
 
 struct CheckReport {
-  std::string manifestPath;  // the local manifest, for annotations
-  std::string installRoot;
+  std::string folder;        // the game folder as given
+  std::string manifest;      // the manifest's path under the folder, with '/': "installer/launch.txt"
+  std::string installRoot;   // normalised, as the launcher's own folder would be
   std::optional<LaunchView> launch;  // nothing when the launch would fail before the start
   std::optional<PredictedFailure> failure;
   std::vector<Finding> findings;
+
   std::size_t count(Severity severity) const;
+  // The manifest's local path: the folder joined with `manifest`.
+  std::string manifestPath() const;
 };
 
 struct CheckOptions {
   std::string gameFolder = ".";
   std::optional<std::string> installRoot;
+  std::set<std::string, std::less<>> ignore;       // codes left out of the report
+  std::set<std::string, std::less<>> asErrors;     // codes reported as errors
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

@@ -1,11 +1,10 @@
 #include "check/player_machine.h"
 
+#include "check/case_fold.h"
 #include "platform/wide.h"
 
 namespace tollvane {
 namespace {
-
-char16_t foldAscii(char16_t unit) { return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit; }
 
 // The text that GetFullPathNameW would see behind an extended prefix that names a drive or share.
 std::u16string withoutExtendedPrefix(std::u16string units) {
@@ -25,15 +24,16 @@ std::optional<std::u16string> fullPathOf(std::string_view windowsPath) {
   return std::move(*full);
 }
 
-}  // namespace
+bool isExtendedPath(std::string_view path) { return path.starts_with("\\\\?\\") || path.starts_with("\\??\\"); }
 
-bool equalIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-  }
-  return true;
+// The root as the launcher's folder: a drive root keeps its separator (C:\), others have none.
+std::string displayRoot(std::u16string_view full) {
+  std::string root = fromWide(full);
+  if (root.size() == 2 && root[1] == ':') root += '\\';
+  return root;
 }
+
+}  // namespace
 
 std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std::string_view installRoot) {
   if (!isAbsolute(installRoot)) return std::nullopt;
@@ -41,7 +41,10 @@ std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std
   if (!full) return std::nullopt;
   while (!full->empty() && full->back() == u'\\') full->pop_back();
   PlayerMachine machine;
-  machine.installRoot = WinPath(installRoot);
+  // The launcher's own folder comes from the system, full and with single separators; a root
+  // typed as C:/Games//X/ stands for C:\Games\X. An extended path is taken as it is, as Windows
+  // takes it.
+  machine.installRoot = WinPath(isExtendedPath(installRoot) ? std::string(installRoot) : displayRoot(*full));
   machine.fullRoot = std::move(*full);
   machine.localFolder = std::string(localFolder);
   return machine;
@@ -49,7 +52,7 @@ std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std
 
 std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine& machine, std::u16string_view full) {
   const std::u16string_view root = machine.fullRoot;
-  if (full.size() < root.size() || !equalIgnoringAsciiCase(full.substr(0, root.size()), root)) return std::nullopt;
+  if (full.size() < root.size() || !equalIgnoringCase(full.substr(0, root.size()), root)) return std::nullopt;
   std::u16string_view rest = full.substr(root.size());
   if (!rest.empty() && rest.front() != u'\\') return std::nullopt;  // C:\Games\X2 is not under C:\Games\X
   std::vector<std::u16string> segments;

@@ -26,7 +26,8 @@ struct LocalPlace {
 };
 
 struct PlayerMachine {
-  WinPath installRoot;       // as given
+  WinPath installRoot;       // as the launcher would hold its own folder: the full path, single
+                             // backslashes, no trailing one (an extended path stays as given)
   std::u16string fullRoot;   // its full path, without a trailing separator
   std::string localFolder;   // GAME_FOLDER as given locally
   // Probes the launcher would make that tollvane-check cannot answer (paths outside the install
@@ -54,8 +55,14 @@ bool machineOutsidePathExists(const char16_t* userPath);
 std::optional<std::string> defaultInstallRoot(std::string_view localFolder);
 
 // The local file or folder for the path below the install root, `relative` being the segments
-// under it. On Linux names match without regard to ASCII case, as Windows would match them.
+// under it. On Linux names match without regard to case, as Windows would match them.
 LocalPlace findLocal(std::string_view localFolder, const std::vector<std::u16string>& relative);
+
+// The absolute local path of a local folder; nothing when it cannot be made.
+std::optional<std::string> localFullPath(std::string_view localFolder);
+
+// The names in a local folder (not `.` and `..`); none when it cannot be listed.
+std::vector<std::string> localFolderEntries(std::string_view localPath);
 
 // Up to `count` bytes of a local file from `offset`; fewer at its end, an error when it cannot be
 // read.
@@ -67,7 +74,7 @@ Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t off
 std::optional<PlayerMachine> makePlayerMachine(std::string_view localFolder, std::string_view installRoot);
 
 // Where a Windows path lies: under the install root (compared as Windows would, after the full
-// path and ignoring ASCII case), mapped to the local folder; or outside.
+// path and ignoring case), mapped to the local folder; or outside.
 LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath);
 
 // The full path of a Windows path that lies under the install root; nothing for one outside it.
@@ -82,8 +89,5 @@ std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std
 
 // The program path system of the player's machine, for the launcher's program path rules.
 ProgramPathSystem programPathSystemOf(PlayerMachine& machine);
-
-// ASCII case folding compare, as Windows compares names for the ASCII letters.
-bool equalIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 
 }  // namespace tollvane

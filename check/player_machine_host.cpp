@@ -1,6 +1,6 @@
 // The player's machine modelled on Linux: GetFullPathNameW by its documented rules, the usual
 // system folders, no PATH and no inherited environment (both are the player's own), and names
-// matched without regard to ASCII case, as Windows matches them.
+// matched without regard to case, as Windows matches them.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "check/case_fold.h"
 #include "check/full_path.h"
 #include "check/player_machine.h"
 #include "platform/wide.h"
@@ -21,26 +22,19 @@ namespace {
 
 constexpr std::int32_t kErrorInvalidName = 123;
 
-bool equalFoldingAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 bool existsLocally(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// The entry of `folder` whose name equals `name` ignoring ASCII case; nothing when none does.
+// The entry of `folder` whose name equals `name` ignoring case as Windows does; nothing when none
+// does. A local name that is not UTF-8 has no Windows spelling and matches only itself.
 std::optional<std::string> entryIgnoringCase(const std::string& folder, std::string_view name) {
   std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
   if (!directory) return std::nullopt;
   while (dirent* entry = ::readdir(directory.get())) {
-    if (equalFoldingAscii(entry->d_name, name)) return std::string(entry->d_name);
+    std::string_view local = entry->d_name;
+    if (isValidUtf8(local) && equalIgnoringCase(local, name)) return std::string(local);
   }
   return std::nullopt;
 }
@@ -65,16 +59,22 @@ std::optional<std::string> machineSearchPath() { return std::nullopt; }
 std::vector<EnvironmentEntry> machineEnvironment() { return {}; }
 
 rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_view right) {
-  return rules::compareNamesFoldingAscii(left, right);
+  return compareNamesIgnoringCase(left, right);
 }
 
 bool machineChecksOutsidePaths() { return false; }
 bool machineOutsidePathExists(const char16_t*) { return false; }
 
+std::optional<std::string> localFullPath(std::string_view localFolder) {
+  std::unique_ptr<char, void (*)(void*)> resolved(::realpath(std::string(localFolder).c_str(), nullptr), std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
 std::optional<std::string> defaultInstallRoot(std::string_view localFolder) {
-  char resolved[PATH_MAX];
-  if (::realpath(std::string(localFolder).c_str(), resolved) == nullptr) return std::nullopt;
-  std::string_view path(resolved);
+  std::optional<std::string> full = localFullPath(localFolder);
+  if (!full) return std::nullopt;
+  std::string_view path(*full);
   std::string_view name = path.substr(path.rfind('/') + 1);
   if (name.empty()) return std::nullopt;
   return "C:\\Games\\" + std::string(name);
@@ -98,6 +98,17 @@ LocalPlace findLocal(std::string_view localFolder, const std::vector<std::u16str
     place.localPath = std::move(exact);
   }
   return place;
+}
+
+std::vector<std::string> localFolderEntries(std::string_view localPath) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(std::string(localPath).c_str()), ::closedir);
+  if (!directory) return names;
+  while (dirent* entry = ::readdir(directory.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
 }
 
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count) {

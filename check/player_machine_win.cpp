@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "check/player_machine.h"
+#include "platform/handle.h"
 #include "platform/wide.h"
 
 namespace tollvane {
@@ -33,6 +34,8 @@ bool machineOutsidePathExists(const char16_t* userPath) {
   return GetFileAttributesW(wideChars(userPath)) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<std::string> localFullPath(std::string_view localFolder) { return defaultInstallRoot(localFolder); }
+
 std::optional<std::string> defaultInstallRoot(std::string_view localFolder) {
   Result<WideString> wide = toWide(localFolder);
   if (!wide) return std::nullopt;
@@ -48,6 +51,20 @@ LocalPlace findLocal(std::string_view localFolder, const std::vector<std::u16str
   for (const std::u16string& segment : relative) appendPath(path, fromWide(segment));
   place.localPath = path.text();
   return place;
+}
+
+std::vector<std::string> localFolderEntries(std::string_view localPath) {
+  std::vector<std::string> names;
+  Result<WideString> pattern = fileApiPath(std::string(localPath) + "\\*");
+  if (!pattern) return names;
+  WIN32_FIND_DATAW found;
+  UniqueFindHandle search(FindFirstFileExW(pattern->c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+  if (!search) return names;
+  do {
+    std::string name = fromWide(utf16Units(found.cFileName));
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  } while (FindNextFileW(search.get(), &found));
+  return names;
 }
 
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count) {

@@ -1,65 +1,44 @@
-// The command line of tollvane-check and its exit status.
+// The command: options, one check per folder, the report in the chosen form, the exit status.
 #include "check/tool.h"
 
+#include <algorithm>
+
 #include "check/check.h"
+#include "check/options.h"
 #include "check/output.h"
+#include "check/player_machine.h"
 
 namespace tollvane::check {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: tollvane-check [--install-root WINPATH] [--format text|json|github] [--strict] [GAME_FOLDER]\n";
-
-ToolRun usageError(std::string reason) {
-  return ToolRun{2, {}, "tollvane-check: " + reason + "\n"};
-}
+std::string reasonLine(std::string_view reason) { return "tollvane-check: " + std::string(reason) + "\n"; }
 
 }  // namespace
 
+std::string_view toolVersion() { return TOLLVANE_CHECK_VERSION; }
+
 ToolRun runCheckTool(const std::vector<std::string>& arguments) {
-  CheckOptions options;
-  OutputFormat format = OutputFormat::Text;
-  bool strict = false;
-  bool folderGiven = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") return ToolRun{0, std::string(kUsage), {}};
-    if (argument == "--strict") {
-      strict = true;
-    } else if (argument == "--install-root" || argument == "--format") {
-      if (i + 1 == arguments.size()) return usageError(argument + " needs a value");
-      const std::string& value = arguments[++i];
-      if (argument == "--install-root") {
-        options.installRoot = value;
-      } else if (value == "text") {
-        format = OutputFormat::Text;
-      } else if (value == "json") {
-        format = OutputFormat::Json;
-      } else if (value == "github") {
-        format = OutputFormat::Github;
-      } else {
-        return usageError("unknown format " + value + " (text, json or github)");
-      }
-    } else if (argument.starts_with("--")) {
-      return usageError("unknown option " + argument);
-    } else if (folderGiven) {
-      return usageError("only one GAME_FOLDER can be checked at a time");
-    } else {
-      options.gameFolder = argument;
-      folderGiven = true;
-    }
-  }
-  std::expected<CheckReport, std::string> report = checkGameFolder(options);
-  if (!report) return usageError(report.error());
+  std::expected<ToolOptions, std::string> options = parseToolOptions(arguments);
+  if (!options) return ToolRun{kExitCannotRun, {}, reasonLine(options.error())};
+  if (options->help) return ToolRun{kExitClean, helpText(), {}};
+  if (options->version) return ToolRun{kExitClean, "tollvane-check " + std::string(toolVersion()) + "\n", {}};
+  if (options->folders.empty()) options->folders.emplace_back(".");
 
   ToolRun run;
-  switch (format) {
-    case OutputFormat::Text: run.standardOutput = formatText(*report); break;
-    case OutputFormat::Json: run.standardOutput = formatJson(*report); break;
-    case OutputFormat::Github: run.standardOutput = formatGithub(*report); break;
+  std::vector<CheckedFolder> checked;
+  for (const std::string& folder : options->folders) {
+    CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors};
+    std::expected<CheckReport, std::string> report = checkGameFolder(check);
+    if (!report) {
+      run.standardError += reasonLine(report.error());
+      run.exitStatus = kExitCannotRun;
+      continue;
+    }
+    const bool failed = report->count(Severity::Error) > 0 || (options->strict && report->count(Severity::Warning) > 0);
+    if (failed) run.exitStatus = std::max(run.exitStatus, kExitFindings);
+    checked.push_back({std::move(*report), localFullPath(folder)});
   }
-  const bool failed = report->count(Severity::Error) > 0 || (strict && report->count(Severity::Warning) > 0);
-  run.exitStatus = failed ? 1 : 0;
+  if (!checked.empty()) run.standardOutput = formatReports(options->format, checked);
   return run;
 }
 

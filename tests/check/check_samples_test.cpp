@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "check/check.h"
 #include "check/output.h"
@@ -19,45 +18,6 @@ using samples::Content;
 using samples::Sample;
 
 constexpr std::string_view kRoot = "C:\\Games\\Sample";
-
-std::string utf8(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path fromUtf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string replaced(std::string text, std::string_view name, std::string_view value) {
-  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-    text.replace(at, name.size(), value);
-  }
-  return text;
-}
-
-// Lays out a sample under `folder`; the manifest's {root} stands for the install root.
-void layOut(const Sample& sample, const std::filesystem::path& folder, std::string_view root) {
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  if (!sample.noManifest) writeBytes(folder / "installer" / "launch.txt", replaced(sample.manifest, "{root}", root));
-  for (const samples::SampleFile& file : sample.files) {
-    std::filesystem::path path = folder / fromUtf8(file.path);
-    switch (file.content) {
-      case Content::Folder: std::filesystem::create_directories(path); break;
-      case Content::Program: writeBytes(path, samples::peImage(0x8664, 0x0022)); break;
-      case Content::Library: writeBytes(path, samples::peImage(0x8664, 0x2022)); break;
-      case Content::Arm64Program: writeBytes(path, samples::peImage(0xAA64, 0x0022)); break;
-      case Content::Text: writeBytes(path, "@echo off\r\n"); break;
-    }
-  }
-}
 
 std::vector<std::string> findingKeys(const CheckReport& report) {
   std::vector<std::string> keys;
@@ -78,8 +38,8 @@ class CheckSamples : public ::testing::TestWithParam<Sample> {
 
 TEST_P(CheckSamples, FindingsAndPlan) {
   const Sample& sample = GetParam();
-  layOut(sample, folder, kRoot);
-  std::expected<CheckReport, std::string> report = checkGameFolder({utf8(folder), std::string(kRoot)});
+  samples::layOut(sample, folder, kRoot);
+  std::expected<CheckReport, std::string> report = checkGameFolder({samples::utf8(folder), std::string(kRoot)});
   ASSERT_TRUE(report) << report.error();
 
   std::vector<std::string> expected = sample.findings;
@@ -97,7 +57,7 @@ TEST_P(CheckSamples, FindingsAndPlan) {
   EXPECT_FALSE(report->failure) << report->failure->text;
   ASSERT_TRUE(report->launch);
   auto expand = [&](const std::string& pattern) {
-    return replaced(replaced(pattern, "{root}", kRoot), "{system}", systemFolder());
+    return samples::replaced(samples::replaced(pattern, "{root}", kRoot), "{system}", systemFolder());
   };
   if (!sample.program.empty()) EXPECT_EQ(report->launch->program, expand(sample.program));
   if (!sample.commandLine.empty()) EXPECT_EQ(report->launch->commandLine, expand(sample.commandLine));

@@ -3,6 +3,8 @@
 // tests (both targets) and the end-to-end agreement test with the real launcher.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -52,6 +54,55 @@ inline std::string peImage(unsigned machine, unsigned characteristics) {
   return bytes;
 }
 
+// ASCII text in UTF-16 little-endian, as PowerShell 5 and some installer functions write text.
+inline std::string utf16le(std::string_view ascii) {
+  std::string bytes;
+  for (char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+inline std::string utf8(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+inline std::filesystem::path fromUtf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string replaced(std::string text, std::string_view name, std::string_view value) {
+  for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+    text.replace(at, name.size(), value);
+  }
+  return text;
+}
+
+// Lays out a sample under `folder` (emptied first); the manifest's {root} stands for the install root.
+inline void layOut(const Sample& sample, const std::filesystem::path& folder, std::string_view root) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  if (!sample.noManifest) writeBytes(folder / "installer" / "launch.txt", replaced(sample.manifest, "{root}", root));
+  for (const SampleFile& file : sample.files) {
+    std::filesystem::path path = folder / fromUtf8(file.path);
+    switch (file.content) {
+      case Content::Folder: std::filesystem::create_directories(path); break;
+      case Content::Program: writeBytes(path, peImage(0x8664, 0x0022)); break;
+      case Content::Library: writeBytes(path, peImage(0x8664, 0x2022)); break;
+      case Content::Arm64Program: writeBytes(path, peImage(0xAA64, 0x0022)); break;
+      case Content::Text: writeBytes(path, "@echo off\r\n"); break;
+    }
+  }
+}
+
 inline const std::vector<Sample>& checkSamples() {
   const std::string longName(130, 'l');
   static const std::vector<Sample> samples = {
@@ -64,7 +115,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "worked-example",
        .manifest = "exe=bin/game.exe\ncwd=save\narg=data/level1.map\nenv=GAME_MODE=release\n"
                    "stdout=logs/out.txt\nstderr=logs/out.txt\n",
-       .files = {{"bin/game.exe", Content::Program}, {"save/logs", Content::Folder}},
+       .files = {{"bin/game.exe", Content::Program}, {"save/logs", Content::Folder}, {"data/level1.map", Content::Text}},
        .findings = {"TV051@6"},
        .program = "{root}\\bin\\game.exe",
        .commandLine = "\"{root}\\bin\\game.exe\" {root}\\data\\level1.map",
@@ -126,7 +177,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "unknown-keys",
        .manifest = "exe=game.exe\nargs=x\nfoo=bar\njust text\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV021@2", "TV021@3", "TV022@4"},
+       .findings = {"TV021@3", "TV022@4", "TV025@2"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\"",
        .workingDirectory = "{root}"},
@@ -235,6 +286,83 @@ inline const std::vector<Sample>& checkSamples() {
        .commandLine = "\"D:\\Elsewhere\\game.exe\"",
        .workingDirectory = "{root}",
        .endToEnd = false},
+      {.name = "quoted-values",
+       .manifest = "exe=game.exe\narg=\"C:\\Games\\X\\data\\game.cfg\"\nenv=MODE=\"fast\"\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV026@2", "TV026@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" {root}\\\\\\\"C:\\Games\\X\\data\\game.cfg\\\"",
+       .workingDirectory = "{root}"},
+      {.name = "quoted-exe",
+       .manifest = "exe=\"game.exe\"\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV011@1", "TV026@1"},
+       .failureMessage = 5},
+      {.name = "unexpanded-references",
+       .manifest = "exe=game.exe\nenv=SAVES=%APPDATA%\\X\narg=%TEMP%/x.log\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV043@2", "TV043@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" {root}\\%TEMP%\\x.log",
+       .workingDirectory = "{root}"},
+      {.name = "semicolon-comments",
+       .manifest = "; exe=old/game.exe\n;just text\nexe=game.exe\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV024@1", "TV024@2"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "misspelt-keys",
+       .manifest = "exe=game.exe\nevn=A=1\nstdot=log.txt\nArgs=x\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV025@2", "TV025@3", "TV025@4"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "arg-file-missing",
+       .manifest = "exe=game.exe\narg=data/level1.mpa\narg=saves/slot1.sav\narg=data/level1.map\n",
+       .files = {{"game.exe", Content::Program}, {"data/level1.map", Content::Text}},
+       .findings = {"TV034@2", "TV034@3"},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      {.name = "output-under-program-files",
+       .manifest = "exe=game.exe\nstdout=C:\\Program Files\\Sample\\log.txt\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV053@2", "TV080@2"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "shared-output-folder-missing",
+       .manifest = "exe=game.exe\nstdout=logs/out.txt\nstderr=logs/out.txt\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV050@2", "TV050@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "directives",
+       .manifest = "exe=game.exe\n# tollvane-check: ignore TV030\narg=-windowed\narg=-again\n"
+                   "# tollvane-check: ignore TV999\narg=+set\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV027@5", "TV030@4", "TV030@6"},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      {.name = "letter-case-beyond-ascii",
+       .manifest = "exe=b\xC3\x84r/\xC3\x84.exe\n",
+       .files = {{"b\xC3\xA4r/\xC3\xA4.exe", Content::Program}},
+       .linuxOnlyFindings = {"TV013@1"},
+       .program = "{root}\\b\xC3\x84r\\\xC3\x84.exe",
+       .commandLine = "\"{root}\\b\xC3\x84r\\\xC3\x84.exe\"",
+       .workingDirectory = "{root}"},
+      {.name = "utf16-with-bom",
+       .manifest = "\xFF\xFE" + utf16le("exe=game.exe\r\n"),
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV002@1"},
+       .failureMessage = 3},
+      {.name = "utf16-without-bom",
+       .manifest = utf16le("exe=game.exe\r\n"),
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV002@1", "TV010"},
+       .failureMessage = 4},
       {.name = "no-manifest", .findings = {"TV001"}, .failureMessage = 3, .noManifest = true},
       {.name = "not-utf8",
        .manifest = "exe=game.exe\narg=caf\xE9\n",

@@ -1,6 +1,8 @@
 // A small strict JSON reader for the tests of tollvane-check's output: objects, arrays, strings
 // (escapes decoded to WTF-8, so \uD8xx without its pair stays an unpaired surrogate), numbers,
-// true, false and null. Enough to check that the output is valid and to read its members.
+// true, false and null. Enough to check that the output is valid and to read its members. The
+// text itself must be UTF-8, as JSON requires: a byte that does not belong to a well-formed
+// sequence (a Latin-1 byte, an encoded surrogate, an overlong form) makes the document invalid.
 #pragma once
 
 #include <cctype>
@@ -80,6 +82,21 @@ class Reader {
     }
     return value;
   }
+  // The length of the well-formed UTF-8 sequence at at_ (whose first byte is 0x80 or more), or 0.
+  std::size_t utf8SequenceLength() const {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[at_ + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at_ + length > text_.size()) return 0;
+    const unsigned char second = byte(1);
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+      if ((byte(i) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+  }
   std::optional<std::string> parseString() {
     if (!take("\"")) return std::nullopt;
     std::string out;
@@ -87,6 +104,14 @@ class Reader {
       auto c = static_cast<unsigned char>(text_[at_++]);
       if (c == '"') return out;
       if (c < 0x20) return std::nullopt;
+      if (c >= 0x80) {
+        --at_;
+        std::size_t length = utf8SequenceLength();
+        if (length == 0) return std::nullopt;
+        out.append(text_.substr(at_, length));
+        at_ += length;
+        continue;
+      }
       if (c != '\\') {
         out += static_cast<char>(c);
         continue;

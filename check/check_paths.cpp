@@ -1,0 +1,212 @@
+// Values that become paths: blanks, ways out of their folder, pieces Windows alters or reserves,
+// switches and empty values given as arg, arg files that are not there, letter case and length.
+#include <algorithm>
+
+#include "check/checking.h"
+#include "check/text.h"
+#include "launcher/resolve.h"
+#include "platform/wide.h"
+
+namespace tollvane::check {
+namespace {
+
+std::size_t utf16Length(std::string_view text) {
+  std::u16string units;
+  appendWideUnits(units, text);
+  return units.size();
+}
+
+// The pieces of a value as Windows will see them, split at both separators, after any prefix.
+std::vector<std::string_view> piecesOf(std::string_view value) {
+  if (std::optional<PathPrefix> prefix = parsePrefix(value)) value.remove_prefix(prefix->length);
+  std::vector<std::string_view> pieces;
+  while (!value.empty()) {
+    std::size_t end = value.find_first_of("\\/");
+    std::string_view piece = value.substr(0, end);
+    if (!piece.empty()) pieces.push_back(piece);
+    value.remove_prefix(end == std::string_view::npos ? value.size() : end + 1);
+  }
+  return pieces;
+}
+
+bool isDeviceName(std::string_view piece) {
+  std::string_view stem = piece.substr(0, piece.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (equalFoldingAscii(stem, device)) return true;
+  }
+  if (stem.size() == 4 && (equalFoldingAscii(stem.substr(0, 3), "COM") || equalFoldingAscii(stem.substr(0, 3), "LPT"))) {
+    return stem[3] >= '1' && stem[3] <= '9';
+  }
+  return false;
+}
+
+// How a relative value leaves the game folder, or nothing when it stays inside; `depth` is how
+// far below the game folder the value's base lies.
+std::optional<std::string> wayOut(std::string_view value, std::size_t baseDepth = 0) {
+  if (isAbsolute(value)) return std::nullopt;
+  auto depth = static_cast<std::ptrdiff_t>(baseDepth);
+  std::string_view rest = value;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('/');
+    std::string_view piece = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (piece.empty()) continue;
+    if (parsePrefix(piece)) return "the piece " + quoted(piece) + " starts over from a drive or share";
+    if (isSeparator(piece.front())) return "the piece " + quoted(piece) + " starts at the root of the drive";
+    for (std::string_view part : piecesOf(piece)) {
+      if (part == "..") {
+        if (--depth < 0) return std::string("`..` climbs above the game folder");
+      } else if (part != ".") {
+        ++depth;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool looksLikeSwitch(std::string_view value) {
+  if (value.empty() || isAbsolute(value)) return false;
+  if (value.front() == '-' || value.front() == '+') return true;
+  return value.front() == '/' && value.size() > 1 && value.find_first_of("/\\.", 1) == std::string_view::npos;
+}
+
+bool isAsciiAlphanumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A last piece with a name and an extension of up to five letters and digits, one a letter at
+// least: `level1.map`, `game.cfg`; not `1.5`, not `.hidden`.
+bool looksLikeFileName(std::string_view value) {
+  std::vector<std::string_view> pieces = piecesOf(value);
+  if (pieces.empty()) return false;
+  std::string_view last = pieces.back();
+  std::size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string_view extension = last.substr(dot + 1);
+  return !extension.empty() && extension.size() <= 5 &&
+         std::all_of(extension.begin(), extension.end(), isAsciiAlphanumeric) &&
+         std::any_of(extension.begin(), extension.end(), [](char c) { return c > '9'; });
+}
+
+// A relative arg that names a file the game folder does not have: a typo, or a file the game
+// makes itself; the nearest name in its folder is suggested.
+void checkArgumentFile(Checking& checking, const ManifestLine& line, const WinPath& resolved) {
+  // A `%NAME%` in it has a finding of its own.
+  if (isAbsolute(line.value) || looksLikeSwitch(line.value) || wayOut(line.value) ||
+      line.value.find('%') != std::string_view::npos || !looksLikeFileName(line.value)) {
+    return;
+  }
+  std::optional<Result<FileMetadata>> itself = metadataOf(checking.machine, resolved.view());
+  if (!itself || *itself) return;
+  const Place place{line.number, valueColumn(line)};
+  const std::string fix = "correct the name, unless the game creates the file itself";
+  std::optional<std::string_view> parent = parentPath(resolved.view());
+  LocalPlace folder = parent ? placeOf(checking.machine, *parent) : LocalPlace{};
+  std::optional<Result<FileMetadata>> folderMetadata = parent ? metadataOf(checking.machine, *parent) : std::nullopt;
+  if (!folderMetadata || !*folderMetadata) {
+    checking.add("TV034", place,
+                 "the arg " + quoted(line.value) + " looks like a file, but neither it nor its folder is in the game folder",
+                 fix);
+    return;
+  }
+  const std::string_view typed = piecesOf(line.value).back();
+  std::optional<std::string> nearest;
+  std::size_t best = SIZE_MAX;
+  for (const std::string& entry : localFolderEntries(folder.localPath)) {
+    std::size_t distance = editDistance(typed, entry);
+    if (distance < best) {
+      best = distance;
+      nearest = entry;
+    }
+  }
+  std::string problem = "the arg " + quoted(line.value) + " looks like a file, but the game folder has none of that name";
+  if (nearest && best <= std::max<std::size_t>(2, typed.size() / 3)) {
+    std::string suggestion(line.value);
+    suggestion.replace(suggestion.rfind(typed), typed.size(), *nearest);
+    checking.add("TV034", place, problem, "did you mean " + quoted("arg=" + suggestion) + "? " + fix);
+    return;
+  }
+  checking.add("TV034", place, problem, fix);
+}
+
+}  // namespace
+
+void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth) {
+  if (std::optional<std::string> out = wayOut(value, baseDepth)) {
+    checking.add("TV033", place, "the relative value " + quoted(value) + " leaves the game folder: " + *out,
+                 "name a path inside it, or write an absolute path");
+  }
+}
+
+void checkPathValue(Checking& checking, const ManifestLine& line) {
+  const std::string_view value = line.value;
+  const ManifestKey key = *line.key;
+  const Place place{line.number, valueColumn(line)};
+  if ((key == ManifestKey::Exe || key == ManifestKey::Cwd || key == ManifestKey::Arg) && !value.empty() &&
+      isBlank(value.front())) {
+    checking.add("TV032", place, "the value starts with a blank, which belongs to the path",
+                 "remove the blank after `=`");
+  }
+  // An output file's base, the working directory, is known only once every line is read.
+  if (key != ManifestKey::Stdout && key != ManifestKey::Stderr) checkLeavesGameFolder(checking, place, value, 0);
+  for (std::string_view piece : piecesOf(value)) {
+    if (piece == "." || piece == "..") continue;
+    if (piece.back() == '.' || piece.back() == ' ') {
+      checking.add("TV071", place, "the piece " + quoted(piece) + " ends in a dot or blank, which Windows removes",
+                   "rename it");
+    } else if (isDeviceName(piece)) {
+      checking.add("TV071", place, "the piece " + quoted(piece) + " is a device name reserved by Windows",
+                   "choose another name");
+    }
+  }
+}
+
+void checkArgument(Checking& checking, const ManifestLine& line) {
+  checking.argLines.push_back(line.number);
+  const Place place{line.number, valueColumn(line)};
+  if (line.value.empty()) {
+    checking.add("TV031", place, "an empty arg gives the game the game folder " + quoted(checking.machine.installRoot.text()),
+                 "remove the line if no argument is meant");
+  } else if (looksLikeSwitch(line.value)) {
+    checking.add("TV030", place,
+                 "the arg " + quoted(line.value) + " looks like a switch, but every arg is a path: the game receives " +
+                     quoted(checking.plan.args.back().text()),
+                 "pass switches only if the game accepts them as paths");
+  }
+  checkPathValue(checking, line);
+  checkArgumentFile(checking, line, checking.plan.args.back());
+}
+
+void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what) {
+  LocalPlace local = placeOf(checking.machine, windowsPath);
+  if (local.caseDiffers) {
+    checking.add("TV013", place,
+                 std::string(what) + " " + quoted(windowsPath) + " is " + quoted(local.localPath) +
+                     " in the folder, in another letter case",
+                 "Windows ignores case, but write the name as it is");
+  }
+}
+
+void checkLongPath(Checking& checking, std::string_view windowsPath, Place place) {
+  // The full path is at most two units longer than the path (a drive-relative or rooted path gains
+  // its root), and no path has more units than bytes: most paths need no full path made.
+  if (windowsPath.size() + 2 < 260) return;
+  std::optional<std::string> full = fullPathUnderRoot(checking.machine, windowsPath);
+  if (!full) return;
+  std::size_t length = utf16Length(*full);
+  if (length >= 260) {
+    checking.add("TV070", place,
+                 "the path " + quoted(*full) + " has " + std::to_string(length) +
+                     " characters; programs without long-path support fail at 260",
+                 "shorten the folder names");
+  }
+}
+
+void checkArguments(Checking& checking) {
+  for (std::size_t i = 0; i < checking.plan.args.size(); ++i) {
+    checkLongPath(checking, checking.plan.args[i].view(), {checking.argLines[i]});
+  }
+}
+
+}  // namespace tollvane::check

@@ -1,0 +1,217 @@
+// The exe and the start: the launcher's regular-file test, the plan built by the launcher's own
+// functions on the player's machine (program, command line, environment, working directory,
+// output files), the errors that stop the start, and whether the system can run the program.
+#include <cstdio>
+
+#include "check/checking.h"
+#include "check/text.h"
+#include "launcher/launcher.h"
+#include "launcher/messages.h"
+#include "platform/wide.h"
+#include "platform/win32_constants.h"
+#include "process/command_line.h"
+#include "process/start_process.h"
+
+namespace tollvane::check {
+namespace {
+
+constexpr std::int32_t kErrorBadExeFormat = 193;
+constexpr std::int32_t kErrorExeMachineTypeMismatch = 216;
+constexpr std::int32_t kErrorDirectory = 267;
+
+// What the start of a file says about it as a Windows program.
+enum class ImageKind { Program, NotPe, OtherMachine, Library, Unreadable };
+
+struct Image {
+  ImageKind kind;
+  std::string detail;
+};
+
+std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  return value;
+}
+
+std::string machineName(std::uint32_t machine) {
+  switch (machine) {
+    case 0xAA64: return "ARM64";
+    case 0x01C4: return "ARM";
+    case 0x0200: return "Itanium";
+    case 0x01C0: return "ARM (old)";
+    default: break;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", machine);
+  return text;
+}
+
+Image readImage(std::string_view localPath) {
+  Result<std::string> dos = readLocalBytes(localPath, 0, 64);
+  if (!dos) return {ImageKind::Unreadable, errorText(dos.error())};
+  if (dos->size() < 64 || dos->substr(0, 2) != "MZ") return {ImageKind::NotPe, "it has no DOS header (`MZ`)"};
+  const std::uint32_t offset = littleEndian(*dos, 60, 4);
+  Result<std::string> header = readLocalBytes(localPath, offset, 24);
+  if (!header) return {ImageKind::Unreadable, errorText(header.error())};
+  if (header->size() < 24 || header->substr(0, 4) != std::string_view("PE\0\0", 4)) {
+    return {ImageKind::NotPe, "it has no `PE` header where its DOS header points"};
+  }
+  const std::uint32_t machine = littleEndian(*header, 4, 2);
+  const std::uint32_t characteristics = littleEndian(*header, 22, 2);
+  if (machine != 0x8664 && machine != 0x014C) {
+    return {ImageKind::OtherMachine, "it is built for " + machineName(machine) + ", not x64 or x86"};
+  }
+  if (characteristics & 0x2000) return {ImageKind::Library, "it is a DLL, not a program"};
+  if (!(characteristics & 0x0002)) return {ImageKind::NotPe, "its header does not mark it as executable"};
+  return {ImageKind::Program, {}};
+}
+
+Place exePlace(const Checking& checking) {
+  std::optional<std::size_t> line = checking.lastLine(ManifestKey::Exe);
+  return {line, line ? std::optional<std::size_t>(5) : std::nullopt};
+}
+
+void reportStartError(Checking& checking, const SystemError& error, const StartCommand& command) {
+  if (reportBatchRefusal(checking, error, command.arguments)) {
+    // The launcher's own refusal: the box below follows.
+  } else if (error == SystemError::fromMessage(kProgramNotFound) && !checking.machine.uncheckedProbes.empty()) {
+    checking.add("TV017", exePlace(checking),
+                 "the bare name " + quoted(command.program) +
+                     " is not in the install root; the launcher would search the system folders and the player's PATH, "
+                     "which cannot be checked here",
+                 "name the exe by its path in the game folder", Severity::Warning);
+    return;
+  } else {
+    checking.add("TV064", exePlace(checking), "the launcher cannot start the game: " + errorText(error),
+                 "correct the exe, env or cwd lines");
+  }
+  checking.fail(6, startFailureMessage(checking.plan.exe->view(), error));
+}
+
+// The child's environment as startProcess builds it; fills the view's overrides.
+std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, LaunchView& view) {
+  std::vector<EnvironmentEntry> inherited;
+  if (!command.environmentOverrides.entries.empty()) inherited = machineEnvironment();
+  std::vector<EnvironmentEntry> environment =
+      rules::mergeEnvironment(inherited, command.environmentOverrides, machineCompareNames);
+  for (const EnvironmentEntry& entry : command.environmentOverrides.entries) {
+    EnvironmentOverride shown{entry.name, entry.value, std::nullopt};
+    if (const EnvironmentEntry* old = rules::findEnvironmentEntry(inherited, entry.nameUnits, machineCompareNames)) {
+      shown.replaces = old->name;
+    }
+    view.environment.push_back(std::move(shown));
+  }
+  return environment;
+}
+
+// CreateProcessW tests the working directory before it opens the program.
+void checkWorkingDirectory(Checking& checking, const WinPath& workingDirectory) {
+  const Place place{checking.lastLine(ManifestKey::Cwd), checking.lastLine(ManifestKey::Cwd) ? std::optional<std::size_t>(5) : std::nullopt};
+  std::optional<Result<FileMetadata>> folder = metadataOf(checking.machine, workingDirectory.view());
+  if (folder && (!*folder || !((*folder)->attributes & win32::kFileAttributeDirectory))) {
+    checking.add("TV015", place,
+                 "the working directory " + quoted(workingDirectory.text()) +
+                     " does not exist in the folder (or is a file), so the start fails",
+                 "create it or correct cwd");
+    checking.fail(6, startFailureMessage(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
+  } else if (folder) {
+    checkCase(checking, workingDirectory.view(), place, "the working directory");
+  } else {
+    checking.add("TV080", place,
+                 "the working directory " + quoted(workingDirectory.text()) + " lies outside the install root: not checked", "");
+  }
+}
+
+// Whether the system would start the program: a PE image for this machine, and not a DLL.
+void checkImage(Checking& checking, const LaunchView& view) {
+  LocalPlace program = placeOf(checking.machine, view.program);
+  if (!program.underInstallRoot) return;
+  Image image = readImage(program.localPath);
+  if (image.kind == ImageKind::NotPe || image.kind == ImageKind::Library || image.kind == ImageKind::OtherMachine) {
+    checking.add("TV012", exePlace(checking),
+                 "the program " + quoted(view.program) + " is not a Windows program the system can start: " + image.detail,
+                 "ship the game's 64-bit or 32-bit Windows executable");
+    const std::int32_t code = image.kind == ImageKind::OtherMachine ? kErrorExeMachineTypeMismatch : kErrorBadExeFormat;
+    checking.fail(6, startFailureMessage(checking.plan.exe->view(), SystemError::fromOsCode(code)));
+  }
+}
+
+}  // namespace
+
+bool checkExecutable(Checking& checking) {
+  if (!checking.plan.exe) {
+    checking.add("TV010", {}, "no line sets `exe`, so the launcher has no game to start", "add exe=path/to/game.exe");
+    checking.fail(4, std::string(noExecutableMessage()));
+    return false;
+  }
+  const Place place = exePlace(checking);
+  const WinPath& exe = *checking.plan.exe;
+  std::optional<Result<FileMetadata>> metadata = metadataOf(checking.machine, exe.view());
+  if (metadata && (!*metadata || !isRegularFile(**metadata))) {
+    std::string why = !*metadata ? "does not exist in the folder" : "is a folder or a link to one";
+    checking.add("TV011", place, "the exe " + quoted(exe.text()) + " " + why, "ship the game there or correct the path");
+    checking.fail(5, executableMissingMessage(exe.view()));
+    return false;
+  }
+  checkCase(checking, exe.view(), place, "the exe");
+  if (!metadata) checking.add("TV080", place, "the exe " + quoted(exe.text()) + " lies outside the install root: not checked", "");
+  return true;
+}
+
+void planStart(Checking& checking) {
+  const LaunchPlan& plan = checking.plan;
+  const WinPath workingDirectory = workingDirectoryFor(plan, checking.machine.installRoot);
+  StartCommand command = rules::startCommandFor(plan, workingDirectory, machineCompareNames);
+
+  LaunchView view;
+  view.exe = plan.exe->text();
+  std::optional<Result<FileMetadata>> exeMetadata = metadataOf(checking.machine, plan.exe->view());
+  if (exeMetadata) view.exeIsRegularFile = *exeMetadata && isRegularFile(**exeMetadata);
+  view.arguments = command.arguments;
+  std::vector<EnvironmentEntry> environment = childEnvironment(command, view);
+  std::optional<std::string> childPath =
+      rules::childSearchPath(command.environmentOverrides, environment, machineCompareNames);
+
+  // The output files and the paths' lengths, whether or not the start would work.
+  view.standardOutput = checkOutputFile(checking, ManifestKey::Stdout, workingDirectory);
+  view.standardError = checkOutputFile(checking, ManifestKey::Stderr, workingDirectory);
+  checkSharedOutputFile(checking, view);
+  checkLongPath(checking, plan.exe->view(), exePlace(checking));
+  if (plan.cwd) checkLongPath(checking, plan.cwd->view(), {checking.lastLine(ManifestKey::Cwd)});
+  checkArguments(checking);
+
+  // startProcess: the command, then the block, then the working directory, then CreateProcessW.
+  ProgramPathSystem system = programPathSystemOf(checking.machine);
+  Result<PreparedCommand> prepared = rules::prepareCommand(command.program, command.arguments, childPath, system);
+  if (!prepared) return reportStartError(checking, prepared.error(), command);
+  if (!command.environmentOverrides.entries.empty()) {
+    if (Result<std::u16string> block = buildEnvironmentBlock(environment); !block) {
+      return reportStartError(checking, block.error(), command);
+    }
+  }
+  Result<WorkingDirectoryArgument> directory = rules::workingDirectoryArgument(command.workingDirectory, machineIsOwnFullPath);
+  if (!directory) return reportStartError(checking, directory.error(), command);
+  view.program = fromWide(prepared->applicationName.units());
+  view.commandLine = fromWide(prepared->commandLine);
+  view.workingDirectory = fromWide(std::u16string_view(directory->data()));
+
+  if (!rules::containsSeparator(command.program)) {
+    checking.add("TV017", exePlace(checking),
+                 "the bare name " + quoted(command.program) + " is searched for at start and found as " +
+                     quoted(view.program) + " here; the player's machine may find another",
+                 "name the exe by its path in the game folder");
+  }
+  // For a batch start the application name is the interpreter; the script is the resolved program.
+  Result<WideString> script = rules::resolveProgramPath(command.program, childPath, system);
+  Result<bool> batch = script ? rules::isBatchScript(*script, system) : Result<bool>(false);
+  const bool isBatch = batch && *batch;
+  if (isBatch) {
+    view.batchScript = fromWide(script->units());
+    checkBatchScript(checking, view);
+  }
+  checkWorkingDirectory(checking, workingDirectory);
+  if (!checking.report.failure && !isBatch) checkImage(checking, view);
+  checking.report.launch = std::move(view);
+}
+
+}  // namespace tollvane::check

@@ -1,0 +1,86 @@
+// One check of a game folder in progress: what the checks of each kind (lines and keys, paths,
+// environment, outputs, batch scripts, the start plan) read and add to. Each kind has its own
+// file, check/check_<kind>.cpp, declared here.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check.h"
+#include "check/player_machine.h"
+#include "launcher/manifest.h"
+#include "platform/files.h"
+
+namespace tollvane::check {
+
+// Where on the manifest a finding lies: a line, and on it a column, when there is one.
+struct Place {
+  std::optional<std::size_t> line = std::nullopt;
+  std::optional<std::size_t> column = std::nullopt;
+};
+
+struct Checking {
+  PlayerMachine machine;
+  CheckReport report = {};
+  LaunchPlan plan = {};
+  std::map<ManifestKey, std::vector<std::size_t>> keyLines = {};  // the lines of each key, in file order
+  std::vector<std::size_t> argLines = {};                          // the line of each plan.args entry
+  std::map<std::size_t, std::vector<std::string>> directives = {};  // line -> codes ignored on it
+  bool outOfMemory = false;   // the manifest could not be read for want of memory here
+  bool linesUnreadable = false;  // the text is UTF-16 or UTF-32: its lines say nothing
+
+  // Reports a finding with its table's severity, or `severity` where the row allows another.
+  void add(std::string_view code, Place place, std::string problem, std::string fix,
+           std::optional<Severity> severity = std::nullopt);
+  // Records the box the player would see.
+  void fail(int message, std::string text);
+  // The last line of a key, which is the one that counts.
+  std::optional<std::size_t> lastLine(ManifestKey key) const;
+};
+
+// The column of a line's value (after the first '='), in characters from 1.
+std::size_t valueColumn(const ManifestLine& line);
+
+// check_manifest_file.cpp: reading the file (TV001 to TV003); false when the launcher cannot read it.
+bool readManifestFile(Checking& checking, FileText& text);
+
+// check_lines.cpp: each line as the launcher's reader saw it, keys and the format's traps (TV003,
+// TV004, TV020 to TV027), and the checks of the value by key.
+void checkLine(Checking& checking, const ManifestLine& line);
+void checkRepeatedKeys(Checking& checking);
+
+// check_paths.cpp: path values (TV013, TV030 to TV034, TV070, TV071).
+void checkPathValue(Checking& checking, const ManifestLine& line);
+// TV033: a relative value whose `..` climbs above the game folder, or that starts over from a
+// root or drive; `baseDepth` is how far below the game folder the value's base lies.
+void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth);
+void checkArgument(Checking& checking, const ManifestLine& line);
+void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what);
+void checkLongPath(Checking& checking, std::string_view windowsPath, Place place);
+// Late checks of every arg, once the whole plan is known (TV034, TV070).
+void checkArguments(Checking& checking);
+
+// check_environment.cpp: env lines and values (TV040 to TV043).
+void checkEnvironmentLine(Checking& checking, const ManifestLine& line);
+void checkUnexpandedReference(Checking& checking, const ManifestLine& line, std::string_view value,
+                              std::size_t column);
+
+// check_outputs.cpp: stdout and stderr (TV050 to TV053).
+std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, const WinPath& workingDirectory);
+void checkSharedOutputFile(Checking& checking, const LaunchView& view);
+
+// check_batch.cpp: batch scripts (TV060, TV062) and the refusals of a batch start (TV061, TV063).
+void checkBatchScript(Checking& checking, const LaunchView& view);
+// The launcher's refusals of a batch start; false for any other start error.
+bool reportBatchRefusal(Checking& checking, const SystemError& error, const std::vector<std::string>& arguments);
+
+// check_start.cpp: the exe (TV010 to TV012, TV017) and the start plan, with the working
+// directory (TV015) and the start errors (TV061, TV063, TV064).
+bool checkExecutable(Checking& checking);
+void planStart(Checking& checking);
+
+}  // namespace tollvane::check

@@ -1,0 +1,187 @@
+#include "check/findings.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tollvane::check {
+namespace {
+
+constexpr Severity E = Severity::Error;
+constexpr Severity W = Severity::Warning;
+constexpr Severity N = Severity::Note;
+
+constexpr FindingRule kRules[] = {
+    {"TV001", E, "the manifest is missing or cannot be read (message 3)",
+     "The launcher shows \"The game has not been built yet.\" when it cannot read installer/launch.txt. Have the "
+     "installer write the file there.",
+     "no `installer/launch.txt`, or a folder of that name"},
+    {"TV002", E, "the manifest is not valid UTF-8 (message 3); says where the first bad byte is, or that it is UTF-16 or UTF-32",
+     "The launcher reads the manifest only as UTF-8 and treats any other file as missing. Save it as UTF-8 (PowerShell 5 "
+     "and some installer functions write UTF-16 unless told otherwise).",
+     "`arg=caf\\xE9` saved as Latin-1; a file written by PowerShell 5's `Out-File`"},
+    {"TV003", W, "the file starts with a byte-order mark (an error when it hides a first-line key)",
+     "A byte-order mark becomes part of the first line, so a key on that line is not recognised. Save the file as "
+     "UTF-8 without a BOM, or put a comment line first.",
+     "\"UTF-8 with BOM\" and `exe=game.exe` on line 1"},
+    {"TV004", E, "a carriage return inside a line (CR-only line ends run lines together)",
+     "Only a line feed ends a line, so lines ended by a carriage return alone are read as one line. Save the file "
+     "with LF or CR LF line ends.",
+     "`exe=game.exe␍arg=x␍`"},
+    {"TV010", E, "no effective `exe` line (message 4)",
+     "Without an exe line the launcher has nothing to start and shows \"launch.txt names no game executable\". Add "
+     "exe=path/to/game.exe.",
+     "only `EXE=game.exe`"},
+    {"TV011", E, "the `exe` does not exist in the folder, or is a folder or a link to one (message 5)",
+     "The launcher shows \"... is missing.\" when the exe is not a regular file. Ship the game there or correct the "
+     "path.",
+     "`exe=bin/game.exe` with no `bin`"},
+    {"TV012", E,
+     "the `exe` is no Windows program the system can start: no `MZ`/`PE` header, built for another machine (ARM64, …), "
+     "or a DLL (message 6)",
+     "The system refuses to start such a file and the player sees \"Could not start ...\". Ship the game's 64-bit or "
+     "32-bit Windows executable.",
+     "`exe=game.dll`"},
+    {"TV013", W, "a path matches a file or folder only when letter case is ignored (Linux tool)",
+     "Windows ignores letter case, so the launcher finds the file, but the name differs from the one shipped. Write "
+     "the name as it is in the folder.",
+     "`exe=Bin/Game.EXE` for `bin/game.exe`"},
+    {"TV015", E, "the working directory does not exist in the folder or is a file, so the start fails with os error 267 (message 6)",
+     "The system cannot start a program in a working directory that is not a folder. Have the installer create it, "
+     "or correct the cwd line.",
+     "`cwd=save` with no `save`"},
+    {"TV017", N, "the `exe` is a bare name, searched for at start in the system folders and the player's `PATH` (a warning when it cannot be checked)",
+     "A bare name may find another program on the player's machine. Name the exe by its path in the game folder.",
+     "`exe=C:game.exe`"},
+    {"TV020", E, "a known key except for case or blanks around it: ignored by the launcher",
+     "Keys are compared byte for byte, so the launcher ignores the line. Write the key in lower case, with no blank "
+     "before or after it, and no blank after the `=`.",
+     "`EXE=`, ` exe=`, `exe =`"},
+    {"TV021", W, "an unknown key; the nearest known key is suggested",
+     "The launcher ignores lines with other keys. Remove the line or use one of exe, cwd, arg, env, stdout, stderr.",
+     "`foo=x`"},
+    {"TV022", W, "a line without `=` that is not a comment",
+     "The launcher ignores it. Start a comment with `#`, or write key=value.",
+     "`just text`"},
+    {"TV023", W, "a repeated single-value key (`exe`, `cwd`, `stdout`, `stderr`); names the line that wins",
+     "Only the last line of such a key counts. Remove the line that does not.",
+     "`exe=old.exe` then `exe=game.exe`"},
+    {"TV024", W, "a line that starts with `;`, which is no comment in this format",
+     "Only `#` starts a comment; a `;` line is an unknown key or a line without `=`, ignored only by chance. Start "
+     "comments with `#`.",
+     "`; exe=old/game.exe`"},
+    {"TV025", E, "an unknown key that is a misspelling of a known one: the launcher drops what was meant",
+     "The key is one or two letters from a known key (a swapped pair counts as one), so the line was surely meant "
+     "for that key, and the launcher ignores it. Correct the key.",
+     "`args=x`, `evn=A=1`, `stdot=log.txt`"},
+    {"TV026", W, "a value in quotes: quotes are not syntax, so they become part of the value",
+     "The game receives the quotes, or the path includes them. Remove the quotes; a value runs to the end of the "
+     "line, blanks included.",
+     "`arg=\"C:\\Games\\X\\data\\game.cfg\"`, `exe=\"bin/game.exe\"`"},
+    {"TV027", W, "a `# tollvane-check:` comment the tool cannot read",
+     "An inline directive is `# tollvane-check: ignore CODE[,CODE…]` on the line before the one it concerns. Correct "
+     "it, or it ignores nothing.",
+     "`# tollvane-check: ignore TV999`"},
+    {"TV030", W, "a relative `arg` that looks like a switch; shows the path it becomes",
+     "Every arg is a path, resolved against the game folder. Pass switches only if the game accepts them as paths.",
+     "`arg=-windowed`, `arg=/fullscreen`, `arg=--mode=fast`, `arg=+set`"},
+    {"TV031", W, "an empty `arg`: the game receives the game folder",
+     "Remove the line if no argument is meant.",
+     "`arg=`"},
+    {"TV032", W, "an `exe`, `cwd` or `arg` value that starts with a blank",
+     "A blank after `=` belongs to the value and so to the path. Remove it.",
+     "`exe= game.exe`"},
+    {"TV033", W, "a relative value that leaves its folder: `..` past it, a piece starting with `\\`, a piece with a drive",
+     "Such a path depends on where the game is installed. Name a path inside the folder, or an absolute one.",
+     "`arg=../Other/x.cfg`, `arg=\\Tools\\t.cfg`, `arg=D:tools/t.cfg`"},
+    {"TV034", N, "a relative `arg` that looks like a file name but names nothing in the game folder; the nearest name is suggested",
+     "The game receives a path to a file that is not shipped. Correct the name, unless the game creates the file "
+     "itself.",
+     "`arg=data/level1.mpa` beside `data/level1.map`"},
+    {"TV040", W, "an `env` line without a second `=` (ignored)",
+     "The launcher adds nothing for it. Write env=NAME=value; env=NAME= sets the variable empty.",
+     "`env=DEBUG`"},
+    {"TV041", W, "an `env` name that is empty or holds control characters",
+     "No program reads such a variable. Use letters, digits and `_`.",
+     "`env==x`"},
+    {"TV042", N, "an `env` line that replaces a variable Windows or the game's runtime relies on",
+     "Keep it only if the game needs exactly this value.",
+     "`env=PATH=C:\\Tools`, `env=TEMP=…`"},
+    {"TV043", W, "a `%NAME%` in an `env`, `arg` or path value: nothing expands it",
+     "The launcher passes values as written; the game receives `%NAME%` itself. Write the value out, or have the "
+     "installer write it.",
+     "`env=SAVES=%APPDATA%\\X`, `arg=%TEMP%/x.log`"},
+    {"TV050", W, "the folder of `stdout` or `stderr` does not exist, so that stream is discarded",
+     "The launcher opens the output file just before the start and discards the stream when it cannot. Have the "
+     "installer create the folder; note that the value is resolved against the working directory.",
+     "`stdout=logs/out.txt` with no `logs`"},
+    {"TV051", N, "`stdout` and `stderr` name the same file (both streams go into it, in order)",
+     "Both streams are written into the one file. Name two files to keep them apart.",
+     "both `logs/out.txt`"},
+    {"TV052", W, "`stdout` or `stderr` names a folder, so that stream is discarded",
+     "A folder cannot be opened as a file. Name a file.",
+     "`stdout=` (the working directory)"},
+    {"TV053", W, "`stdout` or `stderr` lies under `C:\\Program Files`, which a player without administrator rights cannot write",
+     "The output file cannot be created there, so the stream is discarded. Write it under the player's own folders, "
+     "or a folder the installer makes writable.",
+     "`stdout=C:\\Program Files\\X\\log.txt`"},
+    {"TV060", N, "the `exe` is a batch script: it runs through the command interpreter, which reads the script's path as written",
+     "A `%` in the script's path would be expanded. Prefer a program.",
+     "`exe=start.bat`"},
+    {"TV061", E, "a batch script argument holds a line break: the launcher refuses to start it (message 6)",
+     "The command interpreter would run what follows the line break. Remove the carriage return.",
+     "`exe=start.bat`, `arg=a␍b`"},
+    {"TV062", W, "the batch script's path holds `%`, which the command interpreter expands",
+     "Another file may run. Rename the folder or script.",
+     "`exe=100%/start.cmd`"},
+    {"TV063", E, "the batch command line would pass 8191 characters, which the launcher refuses (message 6, os error 206)",
+     "cmd.exe runs no longer line. Use fewer or shorter arguments, or a program instead of a batch script.",
+     "many long `arg` lines for a script"},
+    {"TV064", E, "any other reason the launcher cannot build the start (message 6)",
+     "The player sees \"Could not start ...\". Correct the exe, env or cwd lines.",
+     "`env=A=x` with a U+0000 in it"},
+    {"TV070", W, "a resolved path under the install root of 260 characters or more",
+     "Programs without long-path support fail at 260 characters. Shorten the folder names.",
+     "a deep `arg`"},
+    {"TV071", W, "a piece Windows alters or reserves: a trailing dot or blank, or a device name",
+     "Windows removes trailing dots and blanks and reserves device names. Rename the piece.",
+     "`arg=save./slot`, `arg=logs/CON`"},
+    {"TV080", N, "a path the launcher uses lies outside the install root: not checked",
+     "The tool sees only the game folder. Check the path on the player's machine.",
+     "`exe=D:\\Games\\X\\game.exe`"},
+};
+
+}  // namespace
+
+std::string_view severityName(Severity severity) {
+  switch (severity) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Note: return "note";
+  }
+  return {};
+}
+
+std::optional<Severity> severityNamed(std::string_view name) {
+  for (Severity severity : {Severity::Error, Severity::Warning, Severity::Note}) {
+    if (severityName(severity) == name) return severity;
+  }
+  return std::nullopt;
+}
+
+std::span<const FindingRule> findingRules() { return kRules; }
+
+const FindingRule* findingRule(std::string_view code) {
+  const auto* found = std::find_if(std::begin(kRules), std::end(kRules), [&](const FindingRule& rule) { return rule.code == code; });
+  return found == std::end(kRules) ? nullptr : found;
+}
+
+std::string findingsMarkdownTable() {
+  std::string table = "| code | severity | when | example |\n|------|----------|------|---------|\n";
+  for (const FindingRule& rule : kRules) {
+    table += "| " + std::string(rule.code) + " | " + std::string(severityName(rule.severity)) + " | " +
+             std::string(rule.title) + " | " + std::string(rule.example) + " |\n";
+  }
+  return table;
+}
+
+}  // namespace tollvane::check

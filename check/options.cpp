@@ -1,0 +1,184 @@
+#include "check/options.h"
+
+#include <algorithm>
+
+#include "check/findings.h"
+
+namespace tollvane::check {
+namespace {
+
+using Apply = std::optional<std::string> (*)(ToolOptions& options, std::string_view value);
+
+struct OptionRule {
+  std::string_view name;   // "--format"
+  std::string_view value;  // what it takes, for --help; empty for a flag
+  std::string_view help;
+  Apply apply;             // gives the reason when the value is wrong
+};
+
+// CODE[,CODE…] into `codes`, each a code of the findings table.
+std::optional<std::string> addCodes(std::set<std::string, std::less<>>& codes, std::string_view list) {
+  while (!list.empty()) {
+    std::size_t end = list.find(',');
+    std::string code(list.substr(0, end));
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    std::transform(code.begin(), code.end(), code.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    if (code.empty()) continue;
+    if (!findingRule(code)) return "unknown finding code " + code + " (see --help for the codes)";
+    codes.insert(std::move(code));
+  }
+  return std::nullopt;
+}
+
+constexpr OptionRule kOptions[] = {
+    {"--install-root", "WINPATH",
+     "the Windows folder the game will be installed to, as an absolute path; values are resolved against it as the "
+     "launcher resolves them against its own folder (default: on Windows the folder's full path, on Linux "
+     "C:\\Games\\ and the folder's name)",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       o.installRoot = std::string(value);
+       return std::nullopt;
+     }},
+    {"--format", "text|json|github|sarif",
+     "text for people (default), JSON (format 1, see docs/tollvane-check.schema.json), GitHub workflow annotations, "
+     "or SARIF 2.1.0 for code scanning",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       std::optional<OutputFormat> format = formatNamed(value);
+       if (!format) return "unknown format " + std::string(value) + " (text, json, github or sarif)";
+       o.format = *format;
+       return std::nullopt;
+     }},
+    {"--strict", "", "exit with status 1 on warnings too",
+     [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
+       o.strict = true;
+       return std::nullopt;
+     }},
+    {"--ignore", "CODE[,CODE…]", "leave these findings out of the report and the exit status (may be repeated)",
+     [](ToolOptions& o, std::string_view value) { return addCodes(o.ignore, value); }},
+    {"--error", "CODE[,CODE…]", "report these findings as errors (may be repeated)",
+     [](ToolOptions& o, std::string_view value) { return addCodes(o.asErrors, value); }},
+    {"--version", "", "print the tool's name and version, and exit",
+     [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
+       o.version = true;
+       return std::nullopt;
+     }},
+    {"--help", "", "print this help, and exit (also -h, and /? on Windows)",
+     [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
+       o.help = true;
+       return std::nullopt;
+     }},
+};
+
+struct ExitStatusRow {
+  int status;
+  std::string_view meaning;
+};
+
+constexpr ExitStatusRow kExitStatuses[] = {
+    {0, "no error in any folder (warnings and notes allowed)"},
+    {1, "an error in a folder, or with --strict a warning"},
+    {2, "the tool could not run: bad usage, a game folder missing or not a folder, an install root that is not "
+        "absolute, a report that could not be written, or memory running out; a one-line reason goes to standard "
+        "error"},
+};
+
+// The text in lines of at most `width` characters (words are not split), each after `indent`.
+std::string wrapped(std::string_view text, std::string_view indent, std::size_t width = 100) {
+  std::string out;
+  std::string line;
+  while (!text.empty()) {
+    std::size_t end = text.find(' ');
+    std::string_view word = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      out += std::string(indent) + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) out += std::string(indent) + line + "\n";
+  return out;
+}
+
+bool isHelpSpelling(std::string_view argument) {
+#ifdef _WIN32
+  if (argument == "/?") return true;
+#endif
+  return argument == "-h";
+}
+
+}  // namespace
+
+std::expected<ToolOptions, std::string> parseToolOptions(const std::vector<std::string>& arguments) {
+  ToolOptions options;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+      if (!optionsEnded && isHelpSpelling(argument)) {
+        options.help = true;
+      } else {
+        options.folders.emplace_back(argument);
+      }
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (isHelpSpelling(argument)) {
+      options.help = true;
+      continue;
+    }
+    std::size_t equals = argument.find('=');
+    std::string_view name = argument.substr(0, equals);
+    const auto* rule = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRule& r) { return r.name == name; });
+    if (rule == std::end(kOptions)) return std::unexpected("unknown option " + std::string(name));
+    std::string_view value;
+    if (rule->value.empty()) {
+      if (equals != std::string_view::npos) return std::unexpected(std::string(name) + " takes no value");
+    } else if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      return std::unexpected(std::string(name) + " needs a value");
+    }
+    if (std::optional<std::string> wrong = rule->apply(options, value)) return std::unexpected(std::move(*wrong));
+  }
+  return options;
+}
+
+std::string_view usageLine() {
+  return "usage: tollvane-check [--install-root WINPATH] [--format text|json|github|sarif] [--strict]\n"
+         "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]] [GAME_FOLDER…]\n";
+}
+
+std::string helpText() {
+  std::string text(usageLine());
+  text +=
+      "\nShows what tollvane.exe will start in each GAME_FOLDER (default: the current directory) from its\n"
+      "installer/launch.txt, and flags the manifest's traps. Starts nothing, writes nothing but the report.\n"
+      "\nOptions:\n";
+  for (const OptionRule& rule : kOptions) {
+    text.append("  ").append(rule.name);
+    if (!rule.value.empty()) text.append(" ").append(rule.value);
+    text.append("\n").append(wrapped(rule.help, "      "));
+  }
+  text += "\nExit status (the worst of all folders):\n";
+  for (const ExitStatusRow& row : kExitStatuses) {
+    text.append("  ").append(std::to_string(row.status)).append(wrapped(row.meaning, "     ").substr(3));
+  }
+  text +=
+      "\nFindings (codes are stable; a comment `# tollvane-check: ignore CODE[,CODE…]` on the line before\n"
+      "the one concerned leaves that line's findings of those codes out):\n";
+  for (const FindingRule& rule : findingRules()) {
+    std::string severity(severityName(rule.severity));
+    severity.resize(8, ' ');
+    text += "  " + std::string(rule.code) + " " + severity + std::string(rule.title) + "\n";
+  }
+  return text;
+}
+
+}  // namespace tollvane::check

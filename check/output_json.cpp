@@ -1,0 +1,77 @@
+// The report for a program, JSON format 1 (docs/tollvane-check.schema.json). Members are only
+// ever added to it; the format number changes only if one changes its meaning.
+#include "check/output.h"
+#include "check/report_text.h"
+#include "check/tool.h"
+
+namespace tollvane::check {
+namespace {
+
+std::string jsonOptional(const std::optional<std::string>& text) { return text ? jsonString(*text) : "null"; }
+
+std::string jsonBool(std::optional<bool> value) { return value ? (*value ? "true" : "false") : "null"; }
+
+std::string jsonNumber(std::optional<std::size_t> value) { return value ? std::to_string(*value) : "null"; }
+
+std::string jsonOutputFile(const std::optional<OutputFile>& file) {
+  if (!file) return "null";
+  return "{\"path\": " + jsonString(file->path) + ", \"folderExists\": " + jsonBool(file->folderExists) + "}";
+}
+
+std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
+  const std::string in = "\n" + std::string(indent) + "  ";
+  std::string out = "{" + in + "\"exe\": " + jsonString(launch.exe) + "," + in +
+                    "\"exeIsRegularFile\": " + jsonBool(launch.exeIsRegularFile) + "," + in +
+                    "\"program\": " + jsonString(launch.program) + "," + in +
+                    "\"batchScript\": " + jsonOptional(launch.batchScript) + "," + in +
+                    "\"commandLine\": " + jsonString(launch.commandLine) + "," + in + "\"arguments\": [";
+  for (std::size_t i = 0; i < launch.arguments.size(); ++i) out += (i ? ", " : "") + jsonString(launch.arguments[i]);
+  out += "]," + in + "\"workingDirectory\": " + jsonString(launch.workingDirectory) + "," + in + "\"environment\": [";
+  for (std::size_t i = 0; i < launch.environment.size(); ++i) {
+    const EnvironmentOverride& entry = launch.environment[i];
+    out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(entry.name) + ", \"value\": " +
+           jsonString(entry.value) + ", \"replaces\": " + jsonOptional(entry.replaces) + "}";
+  }
+  out += "]," + in + "\"stdout\": " + jsonOutputFile(launch.standardOutput) + "," + in +
+         "\"stderr\": " + jsonOutputFile(launch.standardError) + "\n" + std::string(indent) + "}";
+  return out;
+}
+
+std::string jsonFinding(const Finding& finding) {
+  return "{\"code\": " + jsonString(finding.code) + ", \"severity\": " + jsonString(severityName(finding.severity)) +
+         ", \"line\": " + jsonNumber(finding.line) + ", \"column\": " + jsonNumber(finding.column) +
+         ", \"message\": " + jsonString(finding.message()) + ", \"fix\": " +
+         (finding.fix.empty() ? std::string("null") : jsonString(finding.fix)) + "}";
+}
+
+std::string jsonReport(const CheckReport& report, std::string_view indent) {
+  const std::string in = "\n" + std::string(indent) + "  ";
+  std::string out = "{" + in + "\"format\": 1," + in + "\"tool\": {\"name\": \"tollvane-check\", \"version\": " +
+                    jsonString(toolVersion()) + "}," + in + "\"folder\": " + jsonString(report.folder) + "," + in +
+                    "\"manifest\": " + jsonString(report.manifest) + "," + in +
+                    "\"installRoot\": " + jsonString(report.installRoot) + "," + in + "\"launch\": ";
+  out += report.launch ? jsonLaunch(*report.launch, std::string(indent) + "  ") : "null";
+  out += "," + in + "\"failure\": ";
+  out += report.failure ? "{\"message\": " + std::to_string(report.failure->message) +
+                              ", \"text\": " + jsonString(report.failure->text) + "}"
+                        : "null";
+  out += "," + in + "\"findings\": [";
+  for (std::size_t i = 0; i < report.findings.size(); ++i) {
+    out += std::string(i ? "," : "") + in + "  " + jsonFinding(report.findings[i]);
+  }
+  out += report.findings.empty() ? "]" : in + "]";
+  out += "\n" + std::string(indent) + "}";
+  return out;
+}
+
+}  // namespace
+
+std::string formatJson(std::span<const CheckedFolder> folders) {
+  if (folders.size() == 1) return jsonReport(folders.front().report, "") + "\n";
+  std::string out = "[";
+  for (std::size_t i = 0; i < folders.size(); ++i) out += std::string(i ? ",\n  " : "\n  ") + jsonReport(folders[i].report, "  ");
+  out += folders.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+}  // namespace tollvane::check

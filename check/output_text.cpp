@@ -1,0 +1,84 @@
+// The report for a person: the plan, the box the player would see, then the findings a line each.
+#include "check/output.h"
+#include "check/report_text.h"
+
+namespace tollvane::check {
+namespace {
+
+std::string yesNo(std::optional<bool> value, std::string_view yes, std::string_view no) {
+  if (!value) return "not checked: outside the install root";
+  return std::string(*value ? yes : no);
+}
+
+std::string outputLine(const std::optional<OutputFile>& file, std::string_view stream) {
+  if (!file) return "null device (no " + std::string(stream) + " line)";
+  return shownText(file->path) + " (" + yesNo(file->folderExists, "folder exists", "folder missing: discarded") + ")";
+}
+
+std::string planText(const LaunchView& launch) {
+  std::string out = "Program:           " + shownText(launch.program);
+  if (!launch.batchScript) out += " (" + yesNo(launch.exeIsRegularFile, "regular file", "not a regular file") + ")";
+  out += "\n";
+  if (launch.batchScript) {
+    out += "Batch script:      " + shownText(*launch.batchScript) + " (" +
+           yesNo(launch.exeIsRegularFile, "regular file", "not a regular file") + "), run by the interpreter above\n";
+  }
+  out += "Command line:      " + shownText(launch.commandLine) + "\n";
+  out += "Arguments:";
+  if (launch.arguments.empty()) out += "         none";
+  out += "\n";
+  for (std::size_t i = 0; i < launch.arguments.size(); ++i) {
+    out += "  " + std::to_string(i + 1) + ". " + shownText(launch.arguments[i]) + "\n";
+  }
+  out += "Working directory: " + shownText(launch.workingDirectory) + "\n";
+  out += "Environment:";
+  out += launch.environment.empty() ? "       inherited unchanged\n" : "\n";
+  for (const EnvironmentOverride& entry : launch.environment) {
+    out += "  " + shownText(entry.name) + "=" + shownText(entry.value);
+    if (entry.replaces) out += "  (replaces inherited " + shownText(*entry.replaces) + ")";
+    out += "\n";
+  }
+  out += "Standard output:   " + outputLine(launch.standardOutput, "stdout") + "\n";
+  out += "Standard error:    " + outputLine(launch.standardError, "stderr") + "\n";
+  return out;
+}
+
+std::string failureText(const PredictedFailure& failure) {
+  std::string out = "The player would see this box (message " + std::to_string(failure.message) + "):\n";
+  std::string text = shownText(failure.text, true);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string_view line = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    out += line.empty() ? "  |\n" : "  | " + std::string(line) + "\n";
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string formatText(const CheckReport& report) {
+  std::string out = "Install root:      " + shownText(report.installRoot) + "\n";
+  if (report.launch) out += planText(*report.launch);
+  if (report.failure) out += failureText(*report.failure);
+  if (!report.findings.empty()) out += "\n";
+  for (const Finding& finding : report.findings) {
+    out += "launch.txt:";
+    if (finding.line) out += std::to_string(*finding.line) + ":";
+    out += ' ';
+    out += severityName(finding.severity);
+    out += ' ';
+    out += finding.code;
+    out += ": ";
+    out += shownText(finding.message());
+    out += '\n';
+  }
+  out += "\n" + std::to_string(report.count(Severity::Error)) + " error(s), " +
+         std::to_string(report.count(Severity::Warning)) + " warning(s), " +
+         std::to_string(report.count(Severity::Note)) + " note(s)\n";
+  return out;
+}
+
+}  // namespace tollvane::check

@@ -1,0 +1,47 @@
+// The README shows what the code holds: its table of findings is the code's table, and its usage
+// line is the tool's own.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "check/findings.h"
+#include "check/options.h"
+
+namespace tollvane::check {
+namespace {
+
+std::string readme() {
+  std::ifstream file(TOLLVANE_SOURCE_DIR "/README.md", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The lines of the Markdown table that starts with `header`, up to the first line that is no row.
+std::string tableStartingWith(const std::string& text, std::string_view header) {
+  std::size_t start = text.find(header);
+  if (start == std::string::npos) return {};
+  std::size_t end = start;
+  while (end < text.size() && text[end] == '|') end = text.find('\n', end) + 1;
+  return text.substr(start, end - start);
+}
+
+TEST(Readme, FindingsTableIsTheCodesTable) {
+  const std::string text = readme();
+  ASSERT_FALSE(text.empty()) << "README.md not found";
+  const std::string shown = tableStartingWith(text, "| code | severity | when | example |");
+  EXPECT_EQ(shown, findingsMarkdownTable()) << "the README's table of findings differs from check/findings.cpp; "
+                                               "the table as the code has it:\n"
+                                            << findingsMarkdownTable();
+}
+
+TEST(Readme, UsageIsTheToolsOwn) {
+  const std::string text = readme();
+  EXPECT_NE(text.find(std::string(usageLine()).substr(std::string_view("usage: ").size())), std::string::npos)
+      << "the README's usage differs from the tool's:\n"
+      << usageLine();
+}
+
+}  // namespace
+}  // namespace tollvane::check
