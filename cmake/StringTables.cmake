@@ -8,12 +8,11 @@
 
 find_program(TOLLVANE_HOST_CXX NAMES g++-12 g++ c++ DOC "C++ compiler of the build machine, for the configure-time tools")
 
-set(TOLLVANE_STRING_TABLES_SOURCES
-    launcher/resources/string_tables_main.cpp launcher/messages_file.cpp launcher/box_texts.cpp launcher/languages.cpp
-    platform/wide.cpp platform/paths.cpp platform/errors.cpp platform/errors_host.cpp)
-
 # Builds the reader once per change of its sources, into the build folder.
 function(tollvane_string_tables_tool out)
+  set(TOLLVANE_STRING_TABLES_SOURCES
+      launcher/resources/string_tables_main.cpp launcher/messages_file.cpp launcher/box_texts.cpp
+      launcher/languages.cpp platform/wide.cpp platform/paths.cpp platform/errors.cpp platform/errors_host.cpp)
   set(tool ${CMAKE_BINARY_DIR}/configure-tools/string_tables)
   set(fingerprint "")
   foreach(source ${TOLLVANE_STRING_TABLES_SOURCES})

@@ -19,10 +19,21 @@ ProcessOptions xdotool(const XvfbSession& display, std::vector<std::string> argu
   return options;
 }
 
-// The first visible window whose title is exactly "Tollvane", if any.
-std::optional<std::string> findBox(const XvfbSession& display, const std::filesystem::path& scratch) {
+// `text` as a regular expression that matches it alone.
+std::string exactly(std::string_view text) {
+  std::string pattern = "^";
+  for (char c : text) {
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+// The first visible window whose title is exactly the caption, if any.
+std::optional<std::string> findBox(const XvfbSession& display, const std::string& caption,
+                                   const std::filesystem::path& scratch) {
   std::optional<std::string> output = captureOutput(
-      xdotool(display, {"search", "--onlyvisible", "--name", "^Tollvane$"}), 10s, scratch);
+      xdotool(display, {"search", "--onlyvisible", "--name", exactly(caption)}), 10s, scratch);
   if (!output || output->empty()) return std::nullopt;
   return output->substr(0, output->find('\n'));
 }
@@ -48,7 +59,7 @@ BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, cons
   std::optional<ExitStatus> status;
   while (std::chrono::steady_clock::now() < deadline) {
     if ((status = process.poll())) break;
-    std::optional<std::string> window = findBox(display, scratch);
+    std::optional<std::string> window = findBox(display, boxOptions.caption, scratch);
     if (!window) {
       std::this_thread::sleep_for(kPollInterval);
       continue;
@@ -66,7 +77,7 @@ BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, cons
     bool closed = false;
     while (std::chrono::steady_clock::now() < closeDeadline) {
       if ((status = process.poll())) break;
-      std::optional<std::string> still = findBox(display, scratch);
+      std::optional<std::string> still = findBox(display, boxOptions.caption, scratch);
       if (!still || *still != *window) {
         closed = true;
         break;
