@@ -56,9 +56,10 @@ bench-startup: windows
 
 # Signed copies of the Windows programs in build/signed/:
 #   make sign SIGN_CERT=studio.pem SIGN_KEY=studio.key [SIGN_TIMESTAMP_URL=http://...]
+# SIGN_INPUT="a.exe b.msi" signs those files instead, each copy keeping its name.
 # A key passphrase goes in a file (SIGN_KEY_PASSWORD_FILE) or the environment (SIGN_KEY_PASSWORD),
 # never on the command line.
-export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT
+export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT SIGN_INPUT
 sign: windows
 	@bash scripts/sign
 

@@ -57,7 +57,7 @@ class SigningTest : public LauncherTest {
   CommandResult sign(const std::vector<std::pair<std::string, std::string>>& variables) {
     std::vector<std::pair<std::string, std::string>> environment = {
         {"SIGN_CERT", ""}, {"SIGN_KEY", ""}, {"SIGN_PKCS12", ""}, {"SIGN_KEY_PASSWORD", ""},
-        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}};
+        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}, {"SIGN_INPUT", ""}};
     environment.insert(environment.end(), variables.begin(), variables.end());
     environment.emplace_back("SIGN_OUT", signedFolder().string());
     environment.emplace_back("TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string());
@@ -70,6 +70,18 @@ class SigningTest : public LauncherTest {
   }
 
   std::filesystem::path signedFolder() const { return folder_ / "signed"; }
+
+  std::vector<std::pair<std::string, std::string>> keyFiles() const {
+    return {{"SIGN_CERT", credentials_.certificate.string()},
+            {"SIGN_KEY", credentials_.key.string()},
+            {"SIGN_KEY_PASSWORD_FILE", credentials_.passphraseFile.string()}};
+  }
+
+  // A copy of `from` at `to`, its folders made.
+  static void copyTo(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+  }
 
   std::filesystem::path folder_;
   Credentials credentials_;
@@ -143,6 +155,59 @@ TEST_F(SigningTest, FailedSigningLeavesNoSignedFile) {
     EXPECT_FALSE(signing.succeeded()) << c.name;
     EXPECT_NE(signing.output.find("sign: "), std::string::npos) << c.name << ": says why\n" << signing.output;
     EXPECT_FALSE(std::filesystem::exists(signedFolder() / "tollvane.exe")) << c.name;
+  }
+}
+
+// A launcher renamed and branded elsewhere, and a second program, signed as they are: each copy
+// keeps its name and verifies, the files given stay unsigned, and the build's programs are left
+// alone.
+TEST_F(SigningTest, SignInputSignsEachFileUnderItsOwnName) {
+  ASSERT_TRUE(built(paths.windowsBuild / "tollvane-check.exe"));
+  std::filesystem::path launcher = folder_ / "brand" / "nordlicht.exe";
+  std::filesystem::path tool = folder_ / "tools" / "nordlicht-check.exe";
+  copyTo(paths.launcher(), launcher);
+  copyTo(paths.windowsBuild / "tollvane-check.exe", tool);
+  std::string launcherBefore = readWholeFile(launcher);
+
+  auto variables = keyFiles();
+  variables.emplace_back("SIGN_INPUT", "  " + launcher.string() + "\t" + tool.string() + " ");
+  CommandResult signing = sign(variables);
+  ASSERT_TRUE(signing.succeeded()) << signing.output;
+  EXPECT_EQ(readWholeFile(launcher), launcherBefore) << "the file given was changed";
+  for (const char* name : {"nordlicht.exe", "nordlicht-check.exe"}) {
+    CommandResult verified = verify(signedFolder() / name);
+    EXPECT_TRUE(verified.succeeded()) << name << "\n" << verified.output;
+    EXPECT_NE(signing.output.find("sign: " + (signedFolder() / name).string()), std::string::npos) << signing.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(signedFolder() / "tollvane.exe")) << "the build's launcher was signed too";
+}
+
+// A list that would overwrite one copy with another, or lose a file, is refused before anything
+// is signed, and the files given are left as they were.
+TEST_F(SigningTest, SignInputRefusesAListThatWouldLoseAFile) {
+  std::filesystem::path first = folder_ / "a" / "nordlicht.exe";
+  std::filesystem::path second = folder_ / "b" / "nordlicht.exe";
+  std::filesystem::path inOutput = signedFolder() / "nordlicht.exe";
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"two files of one name", first.string() + " " + second.string(), "two files called nordlicht.exe"},
+      {"a file that is not there", (folder_ / "none.exe").string(), "no file"},
+      {"a file in the output folder", inOutput.string(), "sign it into another folder"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& file : {first, second, inOutput}) copyTo(paths.launcher(), file);
+    auto variables = keyFiles();
+    variables.emplace_back("SIGN_INPUT", c.input);
+    CommandResult signing = sign(variables);
+    EXPECT_FALSE(signing.succeeded()) << c.name;
+    EXPECT_NE(signing.output.find(c.says), std::string::npos) << c.name << "\n" << signing.output;
+    for (const auto& file : {first, second, inOutput}) {
+      EXPECT_EQ(readWholeFile(file), readWholeFile(paths.launcher())) << c.name << ": " << file;
+    }
   }
 }
 
