@@ -183,7 +183,8 @@ Image readImage(std::string_view localPath) {
 
 class Checker {
  public:
-  Checker(PlayerMachine machine, std::string manifestPath) : machine_(std::move(machine)) {
+  Checker(PlayerMachine machine, std::string manifestPath, std::optional<BoxTexts> texts)
+      : machine_(std::move(machine)), texts_(std::move(texts)) {
     report_.manifestPath = std::move(manifestPath);
     report_.installRoot = machine_.installRoot.text();
   }
@@ -194,7 +195,12 @@ class Checker {
   void add(std::string_view code, Severity severity, std::optional<std::size_t> line, std::string message) {
     report_.findings.push_back({code, severity, line, std::move(message)});
   }
-  void fail(int message, std::string text) { report_.failure = PredictedFailure{message, std::move(text)}; }
+  void fail(const LaunchFailure& reason) {
+    const BoxTexts& texts = texts_ ? *texts_ : builtIn_;
+    std::optional<std::string> caption;
+    if (texts_) caption = textOf(*texts_, BoxText::Caption);
+    report_.failure = PredictedFailure{reason.message, failureText(reason, texts), std::move(caption)};
+  }
 
   bool readManifest(FileText& text);
   void checkLine(const ManifestLine& line);
@@ -212,6 +218,8 @@ class Checker {
   std::optional<std::size_t> lineOfArgument(const std::string& argument) const;
 
   PlayerMachine machine_;
+  std::optional<BoxTexts> texts_;
+  BoxTexts builtIn_ = builtInBoxTexts();
   CheckReport report_;
   LaunchPlan plan_;
   std::array<std::vector<std::size_t>, 6> keyLines_;  // the lines of each key, in file order
@@ -231,7 +239,7 @@ bool Checker::readManifest(FileText& text) {
     text = std::move(*read);
     return true;
   }
-  fail(3, std::string(manifestUnreadableMessage()));
+  fail(manifestUnreadableFailure());
   if (read.error() == SystemError::fromMessage(kInvalidUtf8Stream)) {
     // The reader only says no; the place of the first bad byte comes from the raw bytes.
     Result<FileMetadata> metadata = fileMetadata(place.localPath);
@@ -428,7 +436,7 @@ bool Checker::checkExecutable() {
   if (!plan_.exe) {
     add("TV010", Severity::Error, std::nullopt,
         "no line sets `exe`, so the launcher has no game to start — add exe=path/to/game.exe");
-    fail(4, std::string(noExecutableMessage()));
+    fail(noExecutableFailure());
     return false;
   }
   const std::optional<std::size_t> line = lastLine(keyLines_[0]);
@@ -437,7 +445,7 @@ bool Checker::checkExecutable() {
     std::string why = !*metadata ? "does not exist in the folder" : "is a folder or a link to one";
     add("TV011", Severity::Error, line,
         "the exe " + quoted(plan_.exe->text()) + " " + why + " — ship the game there or correct the path");
-    fail(5, executableMissingMessage(plan_.exe->view()));
+    fail(executableMissingFailure(plan_.exe->view()));
     return false;
   }
   checkCase(plan_.exe->view(), line, "the exe");
@@ -481,7 +489,7 @@ void Checker::reportStartError(const SystemError& error, const StartCommand& com
     add("TV064", Severity::Error, exeLine,
         "the launcher cannot start the game: " + errorText(error) + " — correct the exe, env or cwd lines");
   }
-  fail(6, startFailureMessage(plan_.exe->view(), error));
+  fail(startFailure(plan_.exe->view(), error));
 }
 
 std::optional<OutputFile> Checker::outputFile(const std::optional<std::string>& value, std::string_view key,
@@ -608,7 +616,7 @@ void Checker::planStart() {
     add("TV015", Severity::Error, cwdLine,
         "the working directory " + quoted(workingDirectory.text()) +
             " does not exist in the folder (or is a file), so the start fails — create it or correct cwd");
-    fail(6, startFailureMessage(plan_.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
+    fail(startFailure(plan_.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
   } else if (folder) {
     checkCase(workingDirectory.view(), cwdLine, "the working directory");
   } else {
@@ -624,7 +632,7 @@ void Checker::planStart() {
             "the program " + quoted(view.program) + " is not a Windows program the system can start: " + image.detail +
                 " — ship the game's 64-bit or 32-bit Windows executable");
         const std::int32_t code = image.kind == ImageKind::OtherMachine ? kErrorExeMachineTypeMismatch : kErrorBadExeFormat;
-        fail(6, startFailureMessage(plan_.exe->view(), SystemError::fromOsCode(code)));
+        fail(startFailure(plan_.exe->view(), SystemError::fromOsCode(code)));
       }
     }
   }
@@ -676,7 +684,7 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   std::string manifest = options.gameFolder;
   manifest += manifest.ends_with('/') || manifest.ends_with('\\') ? "" : "/";
   manifest += "installer/launch.txt";
-  return Checker(std::move(*machine), std::move(manifest)).run();
+  return Checker(std::move(*machine), std::move(manifest), options.boxTexts).run();
 }
 
 }  // namespace tollvane::check

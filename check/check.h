@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/box_texts.h"
+
 namespace tollvane::check {
 
 enum class Severity { Error, Warning, Note };
@@ -51,6 +53,7 @@ struct LaunchView {
 struct PredictedFailure {
   int message;
   std::string text;
+  std::optional<std::string> caption;  // when the texts are a given launcher's (--launcher)
 };
 
 struct CheckReport {
@@ -65,6 +68,8 @@ struct CheckReport {
 struct CheckOptions {
   std::string gameFolder = ".";
   std::optional<std::string> installRoot;
+  // The box's words, from a given launcher (--launcher); nothing: the launcher's built-in words.
+  std::optional<BoxTexts> boxTexts;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

@@ -142,7 +142,9 @@ std::string formatText(const CheckReport& report) {
     out += "Standard error:    " + outputLine(launch->standardError, "stderr") + "\n";
   }
   if (report.failure) {
-    out += "The player would see this box (message " + std::to_string(report.failure->message) + "):\n";
+    out += "The player would see this box (message " + std::to_string(report.failure->message);
+    if (report.failure->caption) out += ", captioned \"" + shown(*report.failure->caption) + "\"";
+    out += "):\n";
     std::string text = shown(report.failure->text, true);
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -195,7 +197,9 @@ std::string formatJson(const CheckReport& report) {
   out += ",\n  \"failure\": ";
   if (report.failure) {
     out += "{\"message\": " + std::to_string(report.failure->message) + ", \"text\": " +
-           jsonString(report.failure->text) + "}";
+           jsonString(report.failure->text);
+    if (report.failure->caption) out += ", \"caption\": " + jsonString(*report.failure->caption);
+    out += "}";
   } else {
     out += "null";
   }
