@@ -19,10 +19,13 @@ ProcessOptions xdotool(const XvfbSession& display, std::vector<std::string> argu
   return options;
 }
 
-// `text` as a regular expression that matches it alone.
+// A regular expression for a window title: the caption exactly. xdotool matches the title in the
+// C locale, where a title beyond ASCII does not come through as UTF-8: such a caption is matched
+// by its ASCII start, and the exact caption is read from the trace instead.
 std::string exactly(std::string_view text) {
   std::string pattern = "^";
   for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return pattern;
     if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
     pattern += c;
   }
