@@ -81,11 +81,8 @@ inline const std::string& textOf(const BoxTexts& texts, BoxText text) {
 
 #ifdef _WIN32
 
-// Every language's block of the box texts in a loaded module (an HMODULE), read with KERNEL32
-// alone. The bytes stay valid while the module is loaded.
-std::vector<StringBlock> moduleStringBlocks(void* module);
-
-// The running program's texts for the player's user-interface language.
+// The running program's texts for the player's user-interface language, from its string tables
+// (read with KERNEL32 alone).
 BoxTexts playerBoxTexts();
 
 #endif
