@@ -28,6 +28,20 @@ std::map<std::string, std::string> cacheEntries(const std::filesystem::path& cac
   return entries;
 }
 
+// CMake wraps a message's long lines: every run of white space as one blank.
+std::string oneLine(const std::string& text) {
+  std::string joined;
+  for (char c : text) {
+    bool blank = c == ' ' || c == '\n' || c == '\t';
+    if (!blank) {
+      joined += c;
+    } else if (!joined.empty() && joined.back() != ' ') {
+      joined += ' ';
+    }
+  }
+  return joined;
+}
+
 class ShippedBuildTest : public E2ETest {
  protected:
   // Configures `source` with the Windows preset into `folder`, for tollvane.exe alone, and builds it.
@@ -131,7 +145,7 @@ TEST_F(ShippedBuildTest, ConfigureRefusesABadMessagesFileWithFileLineAndFault) {
                     withFile(c.definition)},
                    folder / "configure.log", {}, 5min);
     EXPECT_FALSE(configured.succeeded());
-    EXPECT_NE(configured.output.find(withFile(c.says)), std::string::npos) << configured.output;
+    EXPECT_NE(oneLine(configured.output).find(withFile(c.says)), std::string::npos) << configured.output;
   }
 }
 
