@@ -1,6 +1,6 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
 .PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench \
-        bench-startup sign dist fuzz fuzz-merge clean
+        bench-startup sign dist installers fuzz fuzz-merge clean
 
 all: host windows release
 
@@ -56,16 +56,22 @@ bench-startup: windows
 
 # Signed copies of the Windows programs in build/signed/:
 #   make sign SIGN_CERT=studio.pem SIGN_KEY=studio.key [SIGN_TIMESTAMP_URL=http://...]
+#   make sign SIGN_CERT=studio.pem SIGN_PKCS11_MODULE=vendor-pkcs11.so SIGN_PKCS11_KEY='pkcs11:...'
 # SIGN_INPUT="a.exe b.msi" signs those files instead, each copy keeping its name.
-# A key passphrase goes in a file (SIGN_KEY_PASSWORD_FILE) or the environment (SIGN_KEY_PASSWORD),
-# never on the command line.
-export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT SIGN_INPUT
+# A key passphrase or a token's PIN goes in a file (SIGN_KEY_PASSWORD_FILE, SIGN_PKCS11_PIN_FILE)
+# or the environment (SIGN_KEY_PASSWORD, SIGN_PKCS11_PIN), never on the command line.
+export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT SIGN_INPUT \
+       SIGN_PKCS11_MODULE SIGN_PKCS11_KEY SIGN_PKCS11_PIN_FILE SIGN_PKCS11_ENGINE
 sign: windows
 	@bash scripts/sign
 
 # The release zip: build/dist/tollvane-VERSION.zip.
 dist: windows release
 	@bash scripts/dist
+
+# The demo game's installers (NSIS and MSI, from examples/installers/) in build/installers/.
+installers: windows
+	@bash scripts/installers
 
 # libFuzzer: every target under fuzz/ (or those named in FUZZ_TARGETS) for FUZZ_SECONDS seconds
 # each (clang 14, build/fuzz).

@@ -40,6 +40,8 @@ void writeOut(DWORD which, const std::string& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // The tool runs inside game folders that anyone may have filled: no DLL is ever taken from there.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(tollvane::fromWide(tollvane::utf16Units(argv[i])));
   tollvane::check::ToolRun run = tollvane::check::runCheckTool(arguments);

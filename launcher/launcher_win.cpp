@@ -110,8 +110,10 @@ void showBox(std::string_view message, std::string_view captionText) {
     // a user32.dll placed in the game folder is never picked up.
     UniqueActivationContext style = boxStyleContext();
     UniqueActivation styleActive = activate(style);
-    UniqueLibrary user32(LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-    FARPROC found = user32 ? GetProcAddress(static_cast<HMODULE>(user32.get()), "MessageBoxW") : nullptr;
+    // Never freed: the process ends right after the box, and a box that failed half-way may have
+    // left USER32 with windows or hooks that unloading it would run code for.
+    HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    FARPROC found = user32 ? GetProcAddress(user32, "MessageBoxW") : nullptr;
     // Whether the box could be shown or not, the run ends the same way.
     if (found != nullptr) {
       auto messageBox = reinterpret_cast<decltype(&MessageBoxW)>(reinterpret_cast<void (*)()>(found));

@@ -5,6 +5,10 @@
 #include "platform/fatal.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // Before anything can load a DLL: what the box loads later (Common Controls, the theme, input
+  // methods) comes from the system folder, never from the game folder, where anyone who can write
+  // there could plant one beside this signed program. The game does not inherit the setting.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   tollvane::installOutOfMemoryEnding();
   // The launcher's own command line is deliberately not read: a shortcut or a store client may
   // pass anything, and the launch must not depend on it.

@@ -23,8 +23,10 @@ struct OutputFiles {
 
 // Creates or truncates the plan's stdout file, then its stderr file, each resolved against the
 // working directory. A file that cannot be opened leaves its stream on the null device, silently.
-// When both names reach the same file, both streams use one open of it.
-OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory);
+// When both names reach the same file, both streams use one open of it; files are told apart by
+// their identity, with the id query given (tests give one that answers as other file systems do).
+OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory,
+                            FileIdQuery idQuery = queryFileId);
 
 #endif
 

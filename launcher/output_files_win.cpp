@@ -18,16 +18,18 @@ FileHandle openOutputFile(const std::optional<WinPath>& path) {
   return std::move(*file);
 }
 
-// Identity, not path text: "log.txt", "./log.txt", "LOG.TXT" and links all reach one file.
-bool sameFile(const FileHandle& first, const FileHandle& second) {
-  Result<FileIdentity> a = fileIdentity(first);
-  Result<FileIdentity> b = fileIdentity(second);
+// Identity, not path text: "log.txt", "./log.txt", "LOG.TXT" and links all reach one file. A
+// file whose identity is unknown is taken for another file: two opens lose nothing, while two
+// different files taken for one would leave the second one empty.
+bool sameFile(const FileHandle& first, const FileHandle& second, FileIdQuery idQuery) {
+  Result<FileIdentity> a = fileIdentity(first, idQuery);
+  Result<FileIdentity> b = fileIdentity(second, idQuery);
   return a && b && *a == *b;
 }
 
 }  // namespace
 
-OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory) {
+OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory, FileIdQuery idQuery) {
   const std::optional<WinPath> outputPathName = outputPath(plan.standardOutput, workingDirectory);
   const std::optional<WinPath> errorPathName = outputPath(plan.standardError, workingDirectory);
   OutputFiles files;
@@ -42,7 +44,7 @@ OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirect
     return files;
   }
   files.standardError = openOutputFile(errorPathName);
-  if (files.standardOutput && files.standardError && sameFile(files.standardOutput, files.standardError)) {
+  if (files.standardOutput && files.standardError && sameFile(files.standardOutput, files.standardError, idQuery)) {
     files.standardError.reset();
     files.errorSharesOutput = true;
   }

@@ -8,6 +8,7 @@ namespace tollvane {
 
 const ErrorMessage kInvalidUtf8Stream{SystemErrorKind::InvalidData,
                                       "stream did not contain valid UTF-8"};
+const ErrorMessage kNoFileId{SystemErrorKind::Other, "the file system gives this file no id"};
 
 void FileText::Free::operator()(char* bytes) const noexcept { std::free(bytes); }
 
@@ -74,6 +75,19 @@ namespace rules {
 bool fileIdQueryUnsupported(std::int32_t osCode) {
   return osCode == win32::kErrorInvalidFunction || osCode == win32::kErrorNotSupported ||
          osCode == win32::kErrorInvalidParameter || osCode == win32::kErrorCallNotImplemented;
+}
+
+Result<FileIdentity> knownIdentity(const FileIdentity& identity) {
+  for (std::uint8_t byte : identity.id) {
+    if (byte != 0) return identity;
+  }
+  return std::unexpected(SystemError::fromMessage(kNoFileId));
+}
+
+bool entryQueryErrorIsFinal(std::int32_t osCode) {
+  return osCode == win32::kErrorFileNotFound || osCode == win32::kErrorPathNotFound ||
+         osCode == win32::kErrorBadNetpath || osCode == win32::kErrorBadNetName ||
+         osCode == win32::kErrorInvalidName;
 }
 
 }  // namespace rules

@@ -13,6 +13,7 @@
 #include "platform/handle.h"
 #include "platform/paths.h"
 #include "platform/win32_constants.h"
+#include "platform/wide.h"
 
 namespace tollvane {
 
@@ -94,6 +95,11 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// "the file system gives this file no id": an id (or index) of all zeros, which some file
+// systems report for every file (some virtual machines' shared folders, user-mode and cloud
+// drives). Two such files must never count as one.
+extern const ErrorMessage kNoFileId;
+
 namespace rules {
 
 // Whether the failure of the 128-bit id query (GetFileInformationByHandleEx with FileIdInfo)
@@ -101,6 +107,15 @@ namespace rules {
 // file could not be asked: ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED, ERROR_INVALID_PARAMETER
 // (the class unknown before Windows 8) and ERROR_CALL_NOT_IMPLEMENTED (older Wine).
 bool fileIdQueryUnsupported(std::int32_t osCode);
+
+// The identity itself, or kNoFileId when its id is all zeros (of either kind, on any volume).
+Result<FileIdentity> knownIdentity(const FileIdentity& identity);
+
+// Whether a failed query of a directory entry (GetFileAttributesExW) has said all there is to
+// say: the path, its folder, the network path or the share does not exist, or the name is not
+// valid. Asking again by opening the path would only wait for the same answer (on an unreachable
+// network path, as long again).
+bool entryQueryErrorIsFinal(std::int32_t osCode);
 
 }  // namespace rules
 
@@ -132,12 +147,22 @@ using FileIdQuery = Result<FileIdentity> (*)(const FileHandle& file);
 Result<FileIdentity> queryFileId(const FileHandle& file);
 
 // The identity of an open file: its 128-bit id, or its 64-bit file index only where the id query
-// is not supported (rules::fileIdQueryUnsupported). Any other failure is the error.
+// is not supported (rules::fileIdQueryUnsupported). Any other failure is the error, and so is an
+// id of all zeros (kNoFileId).
 Result<FileIdentity> fileIdentity(const FileHandle& file, FileIdQuery idQuery = queryFileId);
 
 // Metadata of an open file: its attributes and size, and its reparse tag when it is a reparse
 // point.
 Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file);
+
+// What a path's directory entry says (GetFileAttributesExW): attributes and size, no reparse tag.
+// fileMetadata takes it as the answer for an entry that is no reparse point. Tests put another
+// in its place to reach the branch for reparse points, which Wine never shows on Linux links.
+using EntryQuery = Result<FileMetadata> (*)(const WideString& path);
+Result<FileMetadata> queryEntry(const WideString& path);
+
+// fileMetadata with the entry query given.
+Result<FileMetadata> fileMetadata(std::string_view path, EntryQuery entryQuery);
 
 #endif
 

@@ -102,15 +102,6 @@ FileMetadata entryMetadata(DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
   return metadata;
 }
 
-// What the directory entry alone says, for an entry that is no reparse point: then it is the file
-// itself, and the one query answers what an open and two queries would.
-std::optional<FileMetadata> metadataOfPlainEntry(const WideString& path) {
-  WIN32_FILE_ATTRIBUTE_DATA entry;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry)) return std::nullopt;
-  if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::nullopt;
-  return entryMetadata(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow);
-}
-
 // The metadata of the directory entry, for a file that cannot be opened even for its attributes
 // (in use without sharing, or its access denied) while its folder can be listed.
 Result<FileMetadata> metadataFromDirectory(const WideString& path) {
@@ -165,12 +156,26 @@ Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file) {
   return metadata;
 }
 
-Result<FileMetadata> fileMetadata(std::string_view path) {
+Result<FileMetadata> queryEntry(const WideString& path) {
+  WIN32_FILE_ATTRIBUTE_DATA entry;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &entry)) return std::unexpected(lastOsError());
+  return entryMetadata(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow);
+}
+
+Result<FileMetadata> fileMetadata(std::string_view path) { return fileMetadata(path, queryEntry); }
+
+Result<FileMetadata> fileMetadata(std::string_view path, EntryQuery entryQuery) {
   auto widePath = fileApiPath(path);
   if (!widePath) return std::unexpected(widePath.error());
-  // The launch waits for every round trip made here. A link is followed by the open below, and a
-  // path the entry query fails on gets the open's own error.
-  if (std::optional<FileMetadata> plain = metadataOfPlainEntry(*widePath)) return *plain;
+  // The launch waits for every round trip made here. An entry that is no reparse point is the
+  // file itself, and the one query answers what an open and two queries would; a link is
+  // followed by the open below. A path that does not exist is not asked about twice.
+  Result<FileMetadata> entry = entryQuery(*widePath);
+  if (entry && !(entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return entry;
+  if (!entry) {
+    const std::int32_t* code = entry.error().osCode();
+    if (code && rules::entryQueryErrorIsFinal(*code)) return entry;
+  }
   auto first = metadataAttempt(*widePath, true);
   const std::int32_t* code = first ? nullptr : first.error().osCode();
   if (code && *code == ERROR_CANT_ACCESS_FILE) {
@@ -193,15 +198,15 @@ Result<FileIdentity> queryFileId(const FileHandle& file) {
 
 Result<FileIdentity> fileIdentity(const FileHandle& file, FileIdQuery idQuery) {
   Result<FileIdentity> fileId = idQuery(file);
-  if (fileId) return fileId;
+  if (fileId) return rules::knownIdentity(*fileId);
   const std::int32_t* code = fileId.error().osCode();
   if (code == nullptr || !rules::fileIdQueryUnsupported(*code)) return fileId;
   // Only the system's own answer that it has no 128-bit ids gets here, never a failure to ask
   // about this one file: a file that can give its 128-bit id must never be compared by its index.
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file.get(), &information)) return std::unexpected(lastOsError());
-  return FileIdentity::fromFileIndex(
-      information.dwVolumeSerialNumber, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow);
+  return rules::knownIdentity(FileIdentity::fromFileIndex(
+      information.dwVolumeSerialNumber, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow));
 }
 
 // Reading a whole file.

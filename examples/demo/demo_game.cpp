@@ -40,6 +40,8 @@ int wmain(int argc, wchar_t** argv) {
   say(L"Working directory: " + std::wstring(directory, length < MAX_PATH ? length : 0) + L"\n");
   say(L"DEMO_PLAYER=" + variable(L"DEMO_PLAYER") + L"\n");
   say(L"DEMO_DIFFICULTY=" + variable(L"DEMO_DIFFICULTY") + L"\n");
+  // Set only by the installer that writes launch.txt at install time.
+  if (std::wstring data = variable(L"DEMO_DATA"); data != L"(not set)") say(L"DEMO_DATA=" + data + L"\n");
 
   if (argc > 1 && GetFileAttributesW(argv[1]) == INVALID_FILE_ATTRIBUTES) {
     write(STD_ERROR_HANDLE, L"warning: level file not found, starting on an empty map\n");

@@ -71,6 +71,64 @@ TEST_F(ShippedExecutableTest, IsAWindowsGuiProgram) {
   EXPECT_NE(text.find("Subsystem\t\t00000002\t(Windows GUI)"), std::string::npos);
 }
 
+// What the loader reads from a PE file to place and protect it.
+struct PeSecurity {
+  std::uint16_t fileCharacteristics = 0;
+  std::uint16_t dllCharacteristics = 0;
+  std::uint32_t relocationsSize = 0;  // the base relocation directory
+  std::vector<std::pair<std::string, std::uint32_t>> sections;  // name, characteristics
+};
+
+std::optional<PeSecurity> readPeSecurity(const std::string& bytes) {
+  auto at = [&](std::size_t offset, std::size_t size) -> std::optional<std::uint32_t> {
+    if (offset + size > bytes.size()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+    return value;
+  };
+  std::optional<std::uint32_t> header = at(0x3C, 4);
+  if (!header || at(*header, 4) != 0x4550u) return std::nullopt;  // "PE\0\0"
+  const std::size_t coff = *header + 4;
+  const std::size_t optional = coff + 20;
+  std::optional<std::uint32_t> sectionCount = at(coff + 2, 2), optionalSize = at(coff + 16, 2);
+  if (!sectionCount || !optionalSize || at(optional, 2) != 0x20Bu) return std::nullopt;  // PE32+
+  PeSecurity pe;
+  pe.fileCharacteristics = static_cast<std::uint16_t>(at(coff + 18, 2).value_or(0));
+  pe.dllCharacteristics = static_cast<std::uint16_t>(at(optional + 70, 2).value_or(0));
+  if (at(optional + 108, 4).value_or(0) > 5) pe.relocationsSize = at(optional + 112 + 5 * 8 + 4, 4).value_or(0);
+  for (std::size_t i = 0; i < *sectionCount; ++i) {
+    const std::size_t section = optional + *optionalSize + 40 * i;
+    std::optional<std::uint32_t> characteristics = at(section + 36, 4);
+    if (!characteristics) return std::nullopt;
+    std::string name = bytes.substr(section, 8);
+    pe.sections.emplace_back(name.substr(0, name.find('\0')), *characteristics);
+  }
+  return pe;
+}
+
+// ASLR with high entropy, DEP and no Terminal Server compatibility shims are asked for by the
+// build itself, not left to the linker's defaults, and no section may be written and run both.
+TEST_F(ShippedExecutableTest, BothProgramsAskForAslrDepAndNoWritableCode) {
+  constexpr std::uint16_t kHighEntropyVa = 0x20, kDynamicBase = 0x40, kNxCompat = 0x100, kTerminalServerAware = 0x8000;
+  constexpr std::uint32_t kExecute = 0x20000000, kWrite = 0x80000000;
+  for (const std::filesystem::path& program : {paths.launcher(), checkTool()}) {
+    SCOPED_TRACE(program.filename().string());
+    std::optional<PeSecurity> pe = readPeSecurity(readWholeFile(program));
+    ASSERT_TRUE(pe) << "not a 64-bit PE file";
+    for (auto [flag, name] : {std::pair{kHighEntropyVa, "HIGH_ENTROPY_VA"}, std::pair{kDynamicBase, "DYNAMIC_BASE"},
+                              std::pair{kNxCompat, "NX_COMPAT"}, std::pair{kTerminalServerAware, "TERMINAL_SERVER_AWARE"}}) {
+      EXPECT_TRUE(pe->dllCharacteristics & flag) << name << " is missing";
+    }
+    // A movable image needs its relocations.
+    EXPECT_FALSE(pe->fileCharacteristics & 0x0001) << "relocations stripped";
+    EXPECT_GT(pe->relocationsSize, 0u);
+    ASSERT_FALSE(pe->sections.empty());
+    for (const auto& [name, characteristics] : pe->sections) {
+      EXPECT_FALSE((characteristics & kExecute) && (characteristics & kWrite)) << name << " is writable and executable";
+    }
+  }
+}
+
 // Stripped, with the default icon: no verbose terminate handler and no unused sections.
 TEST_F(ShippedExecutableTest, IsAtMost200KiB) {
   EXPECT_LE(std::filesystem::file_size(paths.launcher()), 200u * 1024u);

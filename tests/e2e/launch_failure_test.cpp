@@ -1,5 +1,6 @@
 // Every failure of the launch sequence that Wine can produce: one box with the step's text,
 // captioned "Tollvane", exit status 1 once it is closed, and no game started.
+#include <cctype>
 #include <functional>
 
 #include "tests/e2e/suite.h"
@@ -133,6 +134,76 @@ TEST_F(LauncherTest, StartFailureLeavesTheOutputFilesCreatedAndEmpty) {
   EXPECT_TRUE(std::filesystem::exists(game->root() / "err.txt"));
   EXPECT_EQ(readWholeFile(game->root() / "out.txt"), "");
   EXPECT_EQ(readWholeFile(game->root() / "err.txt"), "");
+}
+
+// One DLL search of a +module trace: the thread that searched, the DLL, and the folders searched
+// (nothing when Wine searched no list, as for a module already loaded).
+struct DllSearch {
+  std::string thread;
+  std::string dll;
+  std::optional<std::string> folders;
+};
+
+std::vector<DllSearch> dllSearches(const std::string& trace) {
+  std::vector<DllSearch> searches;
+  constexpr std::string_view kMarker = ":trace:module:load_dll looking for ";
+  for (std::size_t at = trace.find(kMarker); at != std::string::npos; at = trace.find(kMarker, at + 1)) {
+    const std::size_t lineStart = trace.rfind('\n', at) + 1;  // npos + 1 is 0
+    DllSearch search{trace.substr(lineStart, at - lineStart), {}, {}};
+    std::size_t position = at + kMarker.size();
+    std::optional<TracedString> dll = parseTracedString(trace, position);
+    if (!dll) continue;
+    search.dll = dll->utf8();
+    if (trace.compare(position, 4, " in ") == 0 && trace.compare(position + 4, 1, "L") == 0) {
+      position += 4;
+      if (std::optional<TracedString> folders = parseTracedString(trace, position)) search.folders = folders->utf8();
+    }
+    searches.push_back(std::move(search));
+  }
+  return searches;
+}
+
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What the box loads (Common Controls 6, the theme, input methods) is searched for in the system
+// folder alone, never in the game folder, where a DLL planted beside the signed launcher would be
+// loaded into it. (Wine prefers its own copy of a DLL it builds in, so only the search shows this.)
+TEST_F(LauncherTest, TheBoxLoadsItsDllsFromTheSystemFolderOnly) {
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->writeManifest("exe=missing.exe\n");
+  const std::filesystem::path traceFile = game->root().parent_path() / "modules.txt";
+  BoxRun run = runAndCloseBoxes(SharedSessions::get().wine().command({game->launcher().string()}),
+                                SharedSessions::get().display(),
+                                {.relay = false, .traceLoads = true, .traceModules = true, .traceFile = traceFile});
+  EXPECT_EQ(run.exit.code, 1);
+  EXPECT_EQ(run.windowsClosed, 1);
+  const std::string trace = readWholeFile(traceFile);
+  EXPECT_NE(lowerCase(trace).find("microsoft.windows.common-controls"), std::string::npos)
+      << "the box was drawn without its visual style";
+
+  // The launcher's thread is the one that looked up its executable.
+  const std::string exe = "L\"" + windowsPathOf(game->launcher()) + "\"";
+  std::string escapedExe;
+  for (char c : exe) escapedExe += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::size_t exeLine = trace.find(":trace:module:get_load_order looking for " + escapedExe);
+  ASSERT_NE(exeLine, std::string::npos) << "no +module trace of the launcher";
+  const std::string launcherThread = trace.substr(trace.rfind('\n', exeLine) + 1, exeLine - (trace.rfind('\n', exeLine) + 1));
+
+  const std::string gameFolder = lowerCase(windowsPathOf(game->root()));
+  bool themeSearched = false;
+  for (const DllSearch& search : dllSearches(trace)) {
+    if (!search.folders) continue;
+    const std::string folders = lowerCase(*search.folders);
+    EXPECT_EQ(folders.find(gameFolder), std::string::npos) << search.dll << " searched in " << *search.folders;
+    if (search.thread != launcherThread) continue;
+    EXPECT_TRUE(folders == "c:\\windows\\system32\\" || folders == "c:\\windows\\system32")
+        << search.dll << " searched in " << *search.folders;
+    themeSearched = themeSearched || lowerCase(search.dll) == "uxtheme.dll";
+  }
+  EXPECT_TRUE(themeSearched) << "the trace shows no search for the theme DLL";
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, cons
   options.setEnvironment.emplace_back("DISPLAY", display.display());
   std::string channels = boxOptions.relay ? "trace+msgbox,+relay" : "trace+msgbox";
   if (boxOptions.traceLoads) channels += ",+loaddll";
+  if (boxOptions.traceModules) channels += ",+module";
   options.setEnvironment.emplace_back("WINEDEBUG", channels);
   options.standardError = boxOptions.traceFile;
   std::filesystem::path scratch = boxOptions.traceFile;

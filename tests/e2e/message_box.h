@@ -26,6 +26,7 @@ struct BoxRunOptions {
   // about 1020 bytes aborts the traced program.
   bool relay = true;
   bool traceLoads = false;  // +loaddll: every module loaded, with its path
+  bool traceModules = false;  // +module: every DLL search, with the folders searched
   std::filesystem::path traceFile;  // where Wine's standard error goes
   std::string caption = "Tollvane";  // the box's caption, exactly
 };

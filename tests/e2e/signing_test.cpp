@@ -1,5 +1,7 @@
-// make sign's script with a certificate made on the spot: the signed copy verifies against its
-// issuer, still starts a game under Wine, and a failed signing leaves no signed file behind.
+// make sign's script with a certificate made on the spot, its key in a file or on a software token
+// (SoftHSM2): the signed copy verifies against its issuer, still starts a game under Wine, a failed
+// signing leaves no signed file behind, and the token's PIN is never an argument of any program.
+#include <cstdlib>
 #include <thread>
 
 #include "tests/e2e/suite.h"
@@ -58,7 +60,9 @@ class SigningTest : public LauncherTest {
   CommandResult sign(const std::vector<std::pair<std::string, std::string>>& variables) {
     std::vector<std::pair<std::string, std::string>> environment = {
         {"SIGN_CERT", ""}, {"SIGN_KEY", ""}, {"SIGN_PKCS12", ""}, {"SIGN_KEY_PASSWORD", ""},
-        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}, {"SIGN_INPUT", ""}};
+        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}, {"SIGN_INPUT", ""},
+        {"SIGN_PKCS11_MODULE", ""}, {"SIGN_PKCS11_KEY", ""}, {"SIGN_PKCS11_PIN", ""},
+        {"SIGN_PKCS11_PIN_FILE", ""}, {"SIGN_PKCS11_ENGINE", ""}};
     environment.insert(environment.end(), variables.begin(), variables.end());
     environment.emplace_back("SIGN_OUT", signedFolder().string());
     environment.emplace_back("TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string());
@@ -71,6 +75,26 @@ class SigningTest : public LauncherTest {
   }
 
   std::filesystem::path signedFolder() const { return folder_ / "signed"; }
+
+  // The demo game's folder, as make demo lays it out, started by `launcher`.
+  void expectToStartTheDemoGame(const std::filesystem::path& launcher) {
+    GameFolder game(folder_ / "Game", launcher);
+    game.copyInto(paths.windowsBuild / "demo_game.exe", "bin/demo_game.exe");
+    game.writeManifest(readWholeFile(paths.source / "examples" / "demo" / "launch.txt"));
+    for (const char* part : {"data/levels", "config", "save/logs"}) {
+      std::filesystem::create_directories(game.root() / part);
+    }
+    ExitStatus status = launch(game);
+    EXPECT_FALSE(status.timedOut);
+    EXPECT_EQ(status.code, 0);
+    std::filesystem::path log = game.root() / "save" / "logs" / "game.log";
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (readWholeFile(log).find("Demo game finished.") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_NE(readWholeFile(log).find("Demo game finished."), std::string::npos) << readWholeFile(log);
+  }
 
   std::vector<std::pair<std::string, std::string>> keyFiles() const {
     return {{"SIGN_CERT", credentials_.certificate.string()},
@@ -103,21 +127,7 @@ TEST_F(SigningTest, SignedCopyVerifiesAgainstItsIssuerAndStartsTheDemoGame) {
   EXPECT_NE(verified.output.find("Message digest algorithm  : SHA256"), std::string::npos) << verified.output;
   EXPECT_NE(verified.output.find("Signature verification: ok"), std::string::npos) << verified.output;
 
-  // The demo game's folder, as make demo lays it out, started by the signed launcher.
-  GameFolder game(folder_ / "Game", signedLauncher);
-  game.copyInto(paths.windowsBuild / "demo_game.exe", "bin/demo_game.exe");
-  game.writeManifest(readWholeFile(paths.source / "examples" / "demo" / "launch.txt"));
-  for (const char* part : {"data/levels", "config", "save/logs"}) std::filesystem::create_directories(game.root() / part);
-  ExitStatus status = launch(game);
-  EXPECT_FALSE(status.timedOut);
-  EXPECT_EQ(status.code, 0);
-  std::filesystem::path log = game.root() / "save" / "logs" / "game.log";
-  auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (readWholeFile(log).find("Demo game finished.") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_NE(readWholeFile(log).find("Demo game finished."), std::string::npos) << readWholeFile(log);
+  expectToStartTheDemoGame(signedLauncher);
 }
 
 TEST_F(SigningTest, PassphraseFromAFileServesTheSame) {
@@ -294,6 +304,136 @@ TEST_F(SigningTest, LauncherFromTheReleaseZipRebrandedWithRcEditSignedAndShown) 
   const json::Value& failure = (*report)["failure"];
   EXPECT_EQ(failure["text"].text, run.texts[0].utf8());
   EXPECT_EQ(failure["caption"].text, caption);
+}
+
+constexpr const char* kSoftHsmModule = "/usr/lib/softhsm/libsofthsm2.so";
+constexpr const char* kPin = "t0ken-PIN-4711";
+constexpr const char* kTokenKey = "pkcs11:token=Tollvane%20Test%20Token;object=codesign;type=private";
+
+// The studio's key on a software token of this test's own, as a hardware token or an HSM holds it:
+// the private key is imported and the file it came from is deleted. osslsigncode is reached
+// through a shim on PATH that writes down the arguments and environment of every call.
+class TokenSigningTest : public SigningTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SigningTest::SetUp());
+    ASSERT_TRUE(std::filesystem::exists(kSoftHsmModule)) << kSoftHsmModule << " is missing: run scripts/setup (softhsm2)";
+    std::filesystem::create_directories(folder_ / "tokens");
+    writeFile(softHsmConfig(), "directories.tokendir = " + (folder_ / "tokens").string() + "\nlog.level = ERROR\n");
+    std::filesystem::path plainKey = folder_ / "token-import.key";
+    openssl({"pkey", "-in", credentials_.key.string(), "-passin", "file:" + credentials_.passphraseFile.string(),
+             "-out", plainKey.string()});
+    // p11tool takes the PINs from the environment only.
+    const std::string token = "pkcs11:token=Tollvane%20Test%20Token";
+    ASSERT_NO_FATAL_FAILURE(p11tool({"--initialize", "--label", "Tollvane Test Token", "pkcs11:model=SoftHSM%20v2"}));
+    ASSERT_NO_FATAL_FAILURE(p11tool({"--initialize-pin", token}));
+    ASSERT_NO_FATAL_FAILURE(p11tool({"--login", "--write", "--load-privkey", plainKey.string(), "--label",
+                                     "codesign", "--id", "01", token}));
+    std::filesystem::remove(plainKey);
+
+    std::filesystem::create_directories(shimFolder());
+    writeFile(shimFolder() / "osslsigncode",
+              "#!/bin/sh\n"
+              "{ echo '== call'; printf '%s\\n' \"$@\"; echo '== environment'; env; } >>'" + callLog().string() + "'\n"
+              "exec /usr/bin/osslsigncode \"$@\"\n");
+    std::filesystem::permissions(shimFolder() / "osslsigncode", std::filesystem::perms::owner_all);
+    writeFile(pinFile(), std::string(kPin) + "\n");
+  }
+
+  std::filesystem::path softHsmConfig() const { return folder_ / "softhsm2.conf"; }
+  std::filesystem::path shimFolder() const { return folder_ / "shim"; }
+  std::filesystem::path callLog() const { return folder_ / "osslsigncode-calls.txt"; }
+  std::filesystem::path pinFile() const { return folder_ / "pin.txt"; }
+
+  void p11tool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"p11tool", "--provider", kSoftHsmModule});
+    CommandResult result = runCommand(arguments, folder_ / "p11tool.log",
+                                      {{"SOFTHSM2_CONF", softHsmConfig().string()},
+                                       {"GNUTLS_SO_PIN", "so-PIN-0815"},
+                                       {"GNUTLS_PIN", kPin}});
+    ASSERT_TRUE(result.succeeded()) << result.output;
+  }
+
+  // scripts/sign with the key on the token, these variables added, osslsigncode through the shim.
+  CommandResult signWithToken(std::vector<std::pair<std::string, std::string>> variables) {
+    variables.insert(variables.begin(), {{"SIGN_CERT", credentials_.certificate.string()},
+                                         {"SIGN_PKCS11_MODULE", kSoftHsmModule},
+                                         {"SIGN_PKCS11_KEY", kTokenKey}});
+    variables.emplace_back("SOFTHSM2_CONF", softHsmConfig().string());
+    variables.emplace_back("PATH", shimFolder().string() + ":" + std::getenv("PATH"));
+    return sign(variables);
+  }
+
+  // How often osslsigncode was started, and whether the PIN stood in any of its arguments or its
+  // environment.
+  std::size_t calls() const {
+    std::string log = readWholeFile(callLog());
+    std::size_t count = 0;
+    for (std::size_t at = log.find("== call\n"); at != std::string::npos; at = log.find("== call\n", at + 1)) ++count;
+    return count;
+  }
+  bool pinWasExposed() const { return readWholeFile(callLog()).find(kPin) != std::string::npos; }
+};
+
+// Both programs signed with the key on the token, the PIN given in the environment or in a file:
+// the copies verify against the issuer, the PIN reaches osslsigncode on neither its command line
+// nor its environment, and the token-signed launcher starts the demo game.
+TEST_F(TokenSigningTest, SignsBothProgramsWithTheKeyOnTheToken) {
+  ASSERT_TRUE(built(paths.windowsBuild / "tollvane-check.exe"));
+  const std::pair<std::string, std::string> pins[] = {{"SIGN_PKCS11_PIN", kPin},
+                                                      {"SIGN_PKCS11_PIN_FILE", pinFile().string()}};
+  for (const auto& pin : pins) {
+    std::filesystem::remove(callLog());
+    CommandResult signing = signWithToken({pin});
+    ASSERT_TRUE(signing.succeeded()) << pin.first << "\n" << signing.output;
+    EXPECT_EQ(signing.output.find(kPin), std::string::npos) << pin.first << ": the PIN was written out";
+    EXPECT_EQ(calls(), 2u) << pin.first;
+    EXPECT_FALSE(pinWasExposed()) << pin.first << ": the PIN reached osslsigncode's arguments or environment\n"
+                                  << readWholeFile(callLog());
+    for (const char* name : {"tollvane.exe", "tollvane-check.exe"}) {
+      EXPECT_NE(signing.output.find("sign: " + (signedFolder() / name).string() +
+                                    " (Authenticode, SHA-256, key on a PKCS#11 token)"),
+                std::string::npos)
+          << signing.output;
+      CommandResult verified = verify(signedFolder() / name);
+      EXPECT_TRUE(verified.succeeded()) << pin.first << " " << name << "\n" << verified.output;
+      EXPECT_NE(verified.output.find("Signature verification: ok"), std::string::npos) << verified.output;
+    }
+  }
+  expectToStartTheDemoGame(signedFolder() / "tollvane.exe");
+}
+
+// Each mistake stops the signing with its reason and no signed file; a wrong PIN is tried once, not
+// once a program, since a real token locks itself after a few wrong PINs.
+TEST_F(TokenSigningTest, RefusesWhatCannotWorkAndTriesAWrongPinOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> variables;
+    const char* says;
+    std::size_t calls;
+  };
+  const Case cases[] = {
+      {"wrong PIN", {{"SIGN_PKCS11_PIN", "not-the-PIN"}}, "could not sign", 1},
+      {"PIN in the key's URI",
+       {{"SIGN_PKCS11_KEY", std::string(kTokenKey) + "?pin-value=" + kPin}},
+       "holds the PIN", 0},
+      {"passphrase variable for a token", {{"SIGN_KEY_PASSWORD", kPin}}, "are not for this key", 0},
+      {"no module", {{"SIGN_PKCS11_MODULE", ""}}, "needs both SIGN_PKCS11_MODULE", 0},
+      {"module missing", {{"SIGN_PKCS11_MODULE", (folder_ / "none.so").string()}}, "no file", 0},
+      {"token key and key file", {{"SIGN_KEY", credentials_.key.string()}}, "not two of them", 0},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(callLog());
+    std::filesystem::create_directories(signedFolder());
+    writeFile(signedFolder() / "tollvane.exe", "signed by an earlier run");
+    // The variables of a case come last and so win over the defaults.
+    CommandResult signing = signWithToken(c.variables);
+    EXPECT_FALSE(signing.succeeded()) << c.name;
+    EXPECT_NE(signing.output.find(c.says), std::string::npos) << c.name << "\n" << signing.output;
+    EXPECT_EQ(signing.output.find(kPin), std::string::npos) << c.name << ": the PIN was written out";
+    EXPECT_EQ(calls(), c.calls) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(signedFolder() / "tollvane.exe")) << c.name;
+  }
 }
 
 }  // namespace

@@ -63,7 +63,13 @@ std::filesystem::path E2ETest::testFolder(std::string_view suffix) const {
   }
   name += suffix;
   std::filesystem::path folder = paths.work / "tests" / name;
-  std::filesystem::remove_all(folder);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  if (error) {
+    // A file made immutable by a run that was stopped before it could undo that.
+    runProcess(ProcessOptions{.argv = {"chattr", "-R", "-i", folder.string()}}, 30s);
+    std::filesystem::remove_all(folder);
+  }
   std::filesystem::create_directories(folder);
   return folder;
 }

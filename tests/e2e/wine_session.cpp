@@ -30,6 +30,13 @@ std::optional<WineSession> WineSession::start(const std::filesystem::path& prefi
   create.argv = {(scriptsFolder / "wine-prefix").string(), prefix.string()};
   if (!succeeded(runProcess(create, kSetUpTimeout))) return std::nullopt;
 
+  // A server of this prefix left by a run that was stopped half-way would refuse a second one,
+  // and would keep the display of that run: end it, and wait until it is gone.
+  for (const char* step : {"-k", "-w"}) {
+    ProcessOptions stop = baseOptions(prefix);
+    stop.argv = {"wineserver", step};
+    runProcess(stop, kSetUpTimeout);
+  }
   ProcessOptions server = baseOptions(prefix);
   server.setEnvironment.emplace_back("DISPLAY", display);
   server.argv = {"wineserver", "-p"};

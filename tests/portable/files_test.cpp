@@ -69,5 +69,38 @@ TEST(FileIdQuery, OnlyTheSystemsAnswerThatIdsDoNotExistMeansUnsupported) {
   for (const Case& c : cases) EXPECT_EQ(rules::fileIdQueryUnsupported(c.code), c.unsupported) << c.code;
 }
 
+// Some file systems report 0 as the id and the index of every file.
+TEST(FileIdentity, AllZerosIsNoIdOfEitherKindAnythingElseIs) {
+  struct Case {
+    const char* name;
+    FileIdentity identity;
+    bool known;
+  };
+  const Case cases[] = {
+      {"zero id", FileIdentity::fromFileId(0x1122334455667788, idWith(0, 0)), false},
+      {"zero id on volume 0", FileIdentity::fromFileId(0, idWith(0, 0)), false},
+      {"zero index", FileIdentity::fromFileIndex(0x43000000, 0), false},
+      {"id with its low half zero", FileIdentity::fromFileId(7, idWith(0, 1)), true},
+      {"id with its high half zero", FileIdentity::fromFileId(7, idWith(1, 0)), true},
+      {"id of its last byte only", FileIdentity::fromFileId(0, idWith(0, std::uint64_t{1} << 56)), true},
+      {"index 1 on volume 0", FileIdentity::fromFileIndex(0, 1), true},
+  };
+  for (const Case& c : cases) {
+    Result<FileIdentity> known = rules::knownIdentity(c.identity);
+    EXPECT_EQ(known.has_value(), c.known) << c.name;
+    if (known) EXPECT_EQ(*known, c.identity) << c.name;
+    if (!known) EXPECT_EQ(known.error(), SystemError::fromMessage(kNoFileId)) << c.name;
+  }
+}
+
+TEST(EntryQuery, OnlyNotFoundKindsOfErrorAreFinal) {
+  const std::pair<std::int32_t, bool> cases[] = {
+      {win32::kErrorFileNotFound, true},  {win32::kErrorPathNotFound, true}, {win32::kErrorBadNetpath, true},
+      {win32::kErrorBadNetName, true},    {win32::kErrorInvalidName, true},  {win32::kErrorAccessDenied, false},
+      {win32::kErrorSharingViolation, false}, {win32::kErrorCantAccessFile, false}, {1, false}, {0, false},
+  };
+  for (const auto& [code, final] : cases) EXPECT_EQ(rules::entryQueryErrorIsFinal(code), final) << code;
+}
+
 }  // namespace
 }  // namespace tollvane

@@ -301,6 +301,66 @@ TEST(FileMetadata, FileInUseWithoutSharingStillHasMetadata) {
   EXPECT_TRUE(isRegularFile(*metadata));
 }
 
+// Stand-ins for the directory-entry query: Wine shows Linux links as plain entries and answers
+// every existing path, so an entry with the reparse-point attribute, and the errors of a network
+// path, come from here. Each records that it was asked.
+int entryQueries = 0;
+
+template <std::uint32_t Attributes>
+Result<FileMetadata> entryWithAttributes(const WideString&) {
+  ++entryQueries;
+  return FileMetadata{Attributes, 0, 1};  // the size says the answer came from here
+}
+
+template <std::int32_t Code>
+Result<FileMetadata> entryFailingWith(const WideString&) {
+  ++entryQueries;
+  return std::unexpected(SystemError::fromOsCode(Code));
+}
+
+// An entry that is a reparse point may be a link: its metadata then comes from opening the path,
+// which follows the link, never from the entry.
+TEST(FileMetadata, AReparsePointEntryIsAskedAgainThroughAnOpen) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("game.exe", std::string(1234, 'g')));
+  entryQueries = 0;
+  auto metadata = fileMetadata(folder.file("game.exe"), entryWithAttributes<FILE_ATTRIBUTE_REPARSE_POINT>);
+  ASSERT_TRUE(metadata.has_value()) << errorText(metadata.error());
+  EXPECT_EQ(entryQueries, 1);
+  EXPECT_EQ(metadata->size, 1234u) << "the open's answer, not the entry's";
+  EXPECT_FALSE(metadata->attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_TRUE(isRegularFile(*metadata));
+  // A plain entry is the answer by itself.
+  auto plain = fileMetadata(folder.file("game.exe"), entryWithAttributes<FILE_ATTRIBUTE_ARCHIVE>);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->size, 1u);
+}
+
+// A path that does not exist, or a network path that cannot be reached, keeps the entry query's
+// own error: the file exists here, so an open would have answered differently.
+TEST(FileMetadata, ANotFoundKindOfEntryErrorIsTheAnswerWithoutAnOpen) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("game.exe", "g"));
+  const std::pair<std::int32_t, EntryQuery> final[] = {
+      {ERROR_FILE_NOT_FOUND, entryFailingWith<ERROR_FILE_NOT_FOUND>},
+      {ERROR_PATH_NOT_FOUND, entryFailingWith<ERROR_PATH_NOT_FOUND>},
+      {ERROR_BAD_NETPATH, entryFailingWith<ERROR_BAD_NETPATH>},
+      {ERROR_BAD_NET_NAME, entryFailingWith<ERROR_BAD_NET_NAME>},
+      {ERROR_INVALID_NAME, entryFailingWith<ERROR_INVALID_NAME>},
+  };
+  for (const auto& [code, query] : final) {
+    auto metadata = fileMetadata(folder.file("game.exe"), query);
+    ASSERT_FALSE(metadata.has_value()) << code;
+    EXPECT_EQ(osCodeOf(metadata.error()), code);
+  }
+  // Other failures (a file in use, access denied) are asked again by opening the path.
+  for (EntryQuery other : {entryFailingWith<ERROR_SHARING_VIOLATION>, entryFailingWith<ERROR_ACCESS_DENIED>}) {
+    auto metadata = fileMetadata(folder.file("game.exe"), other);
+    ASSERT_TRUE(metadata.has_value()) << errorText(metadata.error());
+    EXPECT_TRUE(isRegularFile(*metadata));
+  }
+}
+
 TEST(IsRegularFile, FoldersAndNameSurrogatesAreNot) {
   struct Case {
     std::uint32_t attributes;
@@ -406,6 +466,19 @@ TEST(FileIdentity, FallsBackToTheFileIndexOnlyWhereTheIdIsNotSupported) {
     ASSERT_FALSE(identity) << code;
     EXPECT_EQ(identity.error(), SystemError::fromOsCode(code));
   }
+}
+
+// Some file systems give every file the id, or the index, 0: such a number names no file.
+Result<FileIdentity> zeroId(const FileHandle&) { return FileIdentity::fromFileId(0xABCD, FileIdentity::Id{}); }
+
+TEST(FileIdentity, AnIdOfZerosIsNoIdentity) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("a.txt", "a"));
+  auto file = openFile(folder.file("a.txt"), readOnlyOpen());
+  ASSERT_TRUE(file);
+  auto identity = fileIdentity(*file, zeroId);
+  ASSERT_FALSE(identity);
+  EXPECT_EQ(identity.error(), SystemError::fromMessage(kNoFileId));
 }
 
 std::string exeFolder() {

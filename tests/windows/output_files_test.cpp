@@ -104,5 +104,26 @@ TEST_F(OutputFilesTest, AHardLinkIsTheSameFileAnotherFileIsNot) {
   EXPECT_TRUE(separate.standardError);
 }
 
+// Some file systems give every file the id 0 (virtual machines' shared folders, user-mode and
+// cloud drives): two different files must then keep a stream each, or the error stream's file
+// would stay empty.
+Result<FileIdentity> zeroId(const FileHandle&) { return FileIdentity::fromFileId(0x1234, FileIdentity::Id{}); }
+
+TEST_F(OutputFilesTest, FilesWithoutAnIdAreNeverTakenForOne) {
+  writeFile("out.txt", "");
+  writeFile("err.txt", "");
+  OutputFiles files = openOutputFiles(planWith("out.txt", "err.txt"), folder, zeroId);
+  EXPECT_FALSE(files.errorSharesOutput);
+  ASSERT_TRUE(files.standardError);
+  EXPECT_EQ(files.errorTarget().file, &files.standardError);
+  // And both really are written: each handle reaches its own file.
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(files.standardOutput.get(), "out", 3, &written, nullptr));
+  ASSERT_TRUE(WriteFile(files.standardError.get(), "error", 5, &written, nullptr));
+  files = OutputFiles();
+  EXPECT_EQ(sizeOf("out.txt"), 3u);
+  EXPECT_EQ(sizeOf("err.txt"), 5u);
+}
+
 }  // namespace
 }  // namespace tollvane

@@ -1,0 +1,263 @@
+// The demo game's installers from examples/installers/, built by scripts/installers with the probe
+// packed as the game, installed silently under Wine into a folder with a blank and a non-ASCII
+// letter, as a player in Germany might choose: installer\launch.txt has the bytes it should,
+// tollvane-check finds nothing wrong in the installed folder, the installed launcher starts the
+// game with what launch.txt says, and the uninstaller takes the folder away.
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "tests/e2e/suite.h"
+#include "tests/support/json.h"
+
+namespace tollvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// C:\Spiele\Nordlicht Höhe
+const std::string kFolder = "C:\\Spiele\\Nordlicht H\xC3\xB6he";
+
+enum class Kind { Nsis, Msi };
+
+struct Recipe {
+  std::string name;
+  std::string installer;  // as scripts/installers names it
+  Kind kind;
+  // installer\launch.txt as installed; empty: the demo's own file, shipped as it is.
+  std::string manifest;
+  std::vector<std::string> extraEnvironment;  // NAME=value the manifest adds to the demo's
+};
+
+// What every installer test shares: a clean install folder, Wine commands, tollvane-check.
+class InstallFolderTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LauncherTest::SetUp());
+    ASSERT_TRUE(built(checkTool()));
+    folder_ = testFolder();
+    // A run stopped halfway may have left its installed game behind.
+    std::filesystem::remove_all(installed());
+  }
+
+  void TearDown() override { std::filesystem::remove_all(installed()); }
+
+  std::filesystem::path driveC() const { return SharedSessions::get().wine().prefix() / "drive_c"; }
+  std::filesystem::path installed() const { return driveC() / "Spiele" / "Nordlicht H\xC3\xB6he"; }
+  std::filesystem::path checkTool() const { return paths.windowsBuild / "tollvane-check.exe"; }
+
+  // A Windows program under the suite's Wine; its output in LOG.out and LOG.err. Wine reads the
+  // non-ASCII letters of arguments and file names in the Unix locale's character set, so that is
+  // UTF-8 whatever the machine's own locale; it also makes the system's ANSI code page 1252.
+  ExitStatus wine(const std::vector<std::string>& command, const std::string& log,
+                  std::vector<std::pair<std::string, std::string>> environment = {}) {
+    ProcessOptions options = SharedSessions::get().wine().command(command);
+    options.setEnvironment.insert(options.setEnvironment.end(), {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}});
+    options.setEnvironment.insert(options.setEnvironment.end(), environment.begin(), environment.end());
+    options.standardOutput = folder_ / (log + ".out");
+    options.standardError = folder_ / (log + ".err");
+    return runProcess(options, 3min);
+  }
+
+  // An NSIS installer run silently into the install folder. NSIS takes /D= only unquoted and last,
+  // blanks and all, as a player types it at a prompt; wine would quote an argument with a blank,
+  // so cmd.exe gets the line in pieces and joins them with blanks.
+  ExitStatus installWithNsis(const std::string& setupFile) {
+    std::vector<std::string> command = {"cmd", "/c", setupFile, "/S"};
+    std::string directory = "/D=" + kFolder;
+    for (std::size_t at = 0, blank; at <= directory.size(); at = blank + 1) {
+      blank = std::min(directory.find(' ', at), directory.size());
+      command.push_back(directory.substr(at, blank - at));
+    }
+    return wine(command, "install");
+  }
+
+  // tollvane-check --format json on a folder; nothing when it gave no report.
+  std::optional<json::Value> check(const std::string& gameFolder) {
+    ExitStatus status = wine({checkTool().string(), "--format", "json", gameFolder}, "check");
+    EXPECT_FALSE(status.timedOut);
+    EXPECT_NE(status.code, 2) << readWholeFile(folder_ / "check.err");
+    std::optional<json::Value> report = json::parse(readWholeFile(folder_ / "check.out"));
+    EXPECT_TRUE(report) << readWholeFile(folder_ / "check.out");
+    if (report) lastCheckStatus_ = status.code;
+    return report;
+  }
+
+  std::filesystem::path folder_;
+  int lastCheckStatus_ = -1;
+};
+
+class InstallerTest : public InstallFolderTest, public ::testing::WithParamInterface<Recipe> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(InstallFolderTest::SetUp());
+    for (const std::filesystem::path& leftover : shortcuts()) std::filesystem::remove(leftover);
+    std::filesystem::path out = folder_ / "installers";
+    CommandResult build = runCommand({"bash", (paths.scripts / "installers").string(), out.string()},
+                                     folder_ / "installers.log",
+                                     {{"TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string()},
+                                      {"INSTALLERS_LAUNCHER", paths.launcher().string()},
+                                      {"INSTALLERS_GAME", probe().string()}},
+                                     5min);
+    ASSERT_TRUE(build.succeeded()) << build.output;
+    // Started from C:\Setup, as from a player's download folder, whatever the path of the build.
+    std::filesystem::create_directories(driveC() / "Setup");
+    std::filesystem::copy_file(out / GetParam().installer, driveC() / "Setup" / GetParam().installer,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::string setupFile() const { return "C:\\Setup\\" + GetParam().installer; }
+
+  void install() {
+    ExitStatus status = GetParam().kind == Kind::Nsis
+                            ? installWithNsis(setupFile())
+                            : wine({"msiexec", "/i", setupFile(), "/qn", "INSTALLDIR=" + kFolder}, "install");
+    ASSERT_FALSE(status.timedOut);
+    ASSERT_EQ(status.code, 0) << readWholeFile(folder_ / "install.err");
+    ASSERT_TRUE(std::filesystem::is_regular_file(installed() / "tollvane.exe"));
+  }
+
+  void uninstall() {
+    // The NSIS uninstaller copies itself to the temporary folder and goes on from there, so that
+    // it can remove its own file: the first process ends at once.
+    ExitStatus status = GetParam().kind == Kind::Nsis
+                            ? wine({kFolder + "\\uninstall.exe", "/S"}, "uninstall")
+                            : wine({"msiexec", "/x", setupFile(), "/qn"}, "uninstall");
+    ASSERT_FALSE(status.timedOut);
+    ASSERT_EQ(status.code, 0) << readWholeFile(folder_ / "uninstall.err");
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::filesystem::exists(installed()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+    }
+  }
+
+  // Every Start menu entry called "Tollvane Demo" (Wine's Windows Installer puts an MSI's in the
+  // user's own Programs folder, not the one for all users).
+  std::vector<std::filesystem::path> shortcuts() const {
+    std::vector<std::filesystem::path> found;
+    for (const char* top : {"users", "ProgramData"}) {
+      std::error_code error;
+      for (auto it = std::filesystem::recursive_directory_iterator(driveC() / top, error);
+           it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == "Tollvane Demo.lnk") found.push_back(it->path());
+      }
+    }
+    return found;
+  }
+};
+
+TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
+  const Recipe& recipe = GetParam();
+  ASSERT_NO_FATAL_FAILURE(install());
+
+  // The manifest, byte for byte: UTF-8 without a byte-order mark, the folder's ö as C3 B6.
+  std::string manifest = readWholeFile(installed() / "installer" / "launch.txt");
+  EXPECT_EQ(manifest, recipe.manifest.empty() ? readWholeFile(paths.source / "examples/demo/launch.txt")
+                                              : recipe.manifest);
+  EXPECT_EQ(shortcuts().size(), 1u) << "the Start menu entry";
+
+  // tollvane-check on the installed folder, as the README asks a studio to run it on a test
+  // install: nothing but notes.
+  std::optional<json::Value> report = check(kFolder);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(lastCheckStatus_, 0);
+  EXPECT_EQ((*report)["installRoot"].text, kFolder);
+  EXPECT_TRUE((*report)["failure"].isNull());
+  for (const json::Value& finding : (*report)["findings"].items) {
+    EXPECT_EQ(finding["severity"].text, "note") << finding["code"].text << ": " << finding["message"].text;
+  }
+
+  // The installed launcher, started as the Start menu entry starts it.
+  std::filesystem::path reportFile = folder_ / "report.txt";
+  ExitStatus launched = wine({kFolder + "\\tollvane.exe"}, "launch", {{"PROBE_REPORT", windowsPathOf(reportFile)}});
+  EXPECT_EQ(launched.code, 0);
+  std::optional<probe::ProbeReport> received = waitForReport(reportFile);
+  ASSERT_TRUE(received) << "the game did not start";
+  const std::string game = kFolder + "\\bin\\demo_game.exe";
+  const std::string level = kFolder + "\\data\\levels\\level2.map";
+  const std::string settings = kFolder + "\\config\\settings.ini";
+  EXPECT_EQ(received->commandLine, "\"" + game + "\" \"" + level + "\" \"" + settings + "\"");
+  EXPECT_EQ(received->argv, (std::vector<std::string>{game, level, settings}));
+  EXPECT_EQ(received->currentDirectory, kFolder + "\\save");
+  EXPECT_EQ(received->environmentValue("DEMO_PLAYER"), "Ada");
+  EXPECT_EQ(received->environmentValue("DEMO_DIFFICULTY"), "hard");
+  for (const std::string& variable : recipe.extraEnvironment) {
+    std::size_t equals = variable.find('=');
+    EXPECT_EQ(received->environmentValue(variable.substr(0, equals)), variable.substr(equals + 1));
+  }
+  for (const probe::ProbeStream* stream : {&received->standardOutput, &received->standardError}) {
+    EXPECT_EQ(stream->kind, "disk");
+    EXPECT_TRUE(stream->path.ends_with(kFolder + "\\save\\logs\\game.log")) << stream->path;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(uninstall());
+  EXPECT_FALSE(std::filesystem::exists(installed())) << "the uninstaller left the game folder behind";
+  EXPECT_TRUE(shortcuts().empty()) << "the uninstaller left the Start menu entry behind";
+}
+
+const Recipe kRecipes[] = {
+    {"NsisStatic", "tollvane-demo-static.exe", Kind::Nsis, "", {}},
+    {"NsisWriteAtInstall", "tollvane-demo-write-at-install.exe", Kind::Nsis,
+     "# written by Tollvane Setup at install time\n"
+     "exe=bin/demo_game.exe\n"
+     "cwd=save\n"
+     "arg=data/levels/level2.map\n"
+     "arg=config/settings.ini\n"
+     "env=DEMO_PLAYER=Ada\n"
+     "env=DEMO_DIFFICULTY=hard\n"
+     "env=DEMO_DATA=" + kFolder + "\\data\n"
+     "stdout=logs/game.log\n"
+     "stderr=logs/game.log\n",
+     {"DEMO_DATA=" + kFolder + "\\data"}},
+    {"Msi", "tollvane-demo.msi", Kind::Msi, "", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installers, InstallerTest, ::testing::ValuesIn(kRecipes),
+                         [](const ::testing::TestParamInfo<Recipe>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tollvane::e2e
+
+namespace tollvane::e2e {
+namespace {
+
+// The ways of writing launch.txt at install time that the README warns against, done with NSIS's
+// own instructions into the non-ASCII folder (tests/e2e/installer_traps.nsi): tollvane-check names
+// each one's fault with the finding the README gives, and finds no such fault in the UTF-8 one.
+TEST_F(InstallFolderTest, CheckNamesEachWrongWayOfWritingTheManifest) {
+  std::filesystem::path traps = driveC() / "Setup" / "installer-traps.exe";
+  std::filesystem::create_directories(traps.parent_path());
+  CommandResult build = runCommand({"makensis", "-V2", "-WX", "-DOUTFILE=" + traps.string(),
+                                    "-DEXAMPLES=" + (paths.source / "examples/installers/nsis").string(),
+                                    (paths.source / "tests/e2e/installer_traps.nsi").string()},
+                                   folder_ / "makensis.log");
+  ASSERT_TRUE(build.succeeded()) << "makensis (Debian's nsis, installed by scripts/setup):\n" << build.output;
+  ExitStatus status = installWithNsis("C:\\Setup\\installer-traps.exe");
+  ASSERT_EQ(status.code, 0) << readWholeFile(folder_ / "install.err");
+
+  struct Way {
+    const char* folder;
+    const char* finding;  // the error that names the fault; empty: none of the encoding errors
+  };
+  const Way ways[] = {
+      {"ansi", "TV002"}, {"utf16", "TV002"}, {"utf16-bom", "TV002"}, {"utf8-bom", "TV003"}, {"utf8", ""},
+  };
+  for (const Way& way : ways) {
+    std::optional<json::Value> report = check(kFolder + "\\" + way.folder);
+    ASSERT_TRUE(report) << way.folder;
+    std::set<std::string> errors;
+    for (const json::Value& finding : (*report)["findings"].items) {
+      if (finding["severity"].text == "error") errors.insert(finding["code"].text);
+    }
+    std::string all;
+    for (const std::string& code : errors) all += code + " ";
+    if (*way.finding != '\0') {
+      EXPECT_TRUE(errors.contains(way.finding)) << way.folder << ": " << all;
+    } else {
+      EXPECT_FALSE(errors.contains("TV002") || errors.contains("TV003")) << way.folder << ": " << all;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tollvane::e2e
