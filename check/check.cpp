@@ -34,7 +34,12 @@ void Checking::add(std::string_view code, Place place, std::string problem, std:
       {rule->code, severity.value_or(rule->severity), place.line, place.column, std::move(problem), std::move(fix)});
 }
 
-void Checking::fail(int message, std::string text) { report.failure = PredictedFailure{message, std::move(text)}; }
+void Checking::fail(const LaunchFailure& failure) {
+  std::optional<std::string> caption;
+  if (boxTexts) caption = textOf(*boxTexts, BoxText::Caption);
+  report.failure = PredictedFailure{failure.message, failureText(failure, boxTexts ? *boxTexts : builtInBoxTexts()),
+                                    std::move(caption)};
+}
 
 std::optional<std::size_t> Checking::lastLine(ManifestKey key) const {
   auto lines = keyLines.find(key);
@@ -90,7 +95,7 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   if (!root) return std::unexpected("no install root can be made for " + options.gameFolder + ": give --install-root");
   std::optional<PlayerMachine> machine = makePlayerMachine(options.gameFolder, *root);
   if (!machine) return std::unexpected("the install root " + *root + " is not an absolute Windows path");
-  Checking checking{.machine = std::move(*machine)};
+  Checking checking{.machine = std::move(*machine), .boxTexts = options.boxTexts};
   checking.report.folder = options.gameFolder;
   checking.report.manifest = "installer/launch.txt";
   checking.report.installRoot = checking.machine.installRoot.text();

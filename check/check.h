@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "launcher/box_texts.h"
 
 namespace tollvane::check {
 
@@ -55,6 +56,7 @@ struct LaunchView {
 struct PredictedFailure {
   int message;
   std::string text;
+  std::optional<std::string> caption;  // when the texts are a given launcher's (--launcher)
 };
 
 struct CheckReport {
@@ -75,6 +77,8 @@ struct CheckOptions {
   std::optional<std::string> installRoot;
   std::set<std::string, std::less<>> ignore;       // codes left out of the report
   std::set<std::string, std::less<>> asErrors;     // codes reported as errors
+  // The box's words, from a given launcher (--launcher); nothing: the launcher's built-in words.
+  std::optional<BoxTexts> boxTexts;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

@@ -87,7 +87,7 @@ bool readManifestFile(Checking& checking, FileText& text) {
     checking.outOfMemory = true;
     return false;
   }
-  checking.fail(3, std::string(manifestUnreadableMessage()));
+  checking.fail(manifestUnreadableFailure());
   if (read.error() == SystemError::fromMessage(kInvalidUtf8Stream)) {
     // The reader only says no; the place of the first bad byte comes from the raw bytes.
     Result<FileMetadata> metadata = fileMetadata(place.localPath);

@@ -85,7 +85,7 @@ void reportStartError(Checking& checking, const SystemError& error, const StartC
     checking.add("TV064", exePlace(checking), "the launcher cannot start the game: " + errorText(error),
                  "correct the exe, env or cwd lines");
   }
-  checking.fail(6, startFailureMessage(checking.plan.exe->view(), error));
+  checking.fail(startFailure(checking.plan.exe->view(), error));
 }
 
 // The child's environment as startProcess builds it; fills the view's overrides.
@@ -113,7 +113,7 @@ void checkWorkingDirectory(Checking& checking, const WinPath& workingDirectory) 
                  "the working directory " + quoted(workingDirectory.text()) +
                      " does not exist in the folder (or is a file), so the start fails",
                  "create it or correct cwd");
-    checking.fail(6, startFailureMessage(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
+    checking.fail(startFailure(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
   } else if (folder) {
     checkCase(checking, workingDirectory.view(), place, "the working directory");
   } else {
@@ -132,7 +132,7 @@ void checkImage(Checking& checking, const LaunchView& view) {
                  "the program " + quoted(view.program) + " is not a Windows program the system can start: " + image.detail,
                  "ship the game's 64-bit or 32-bit Windows executable");
     const std::int32_t code = image.kind == ImageKind::OtherMachine ? kErrorExeMachineTypeMismatch : kErrorBadExeFormat;
-    checking.fail(6, startFailureMessage(checking.plan.exe->view(), SystemError::fromOsCode(code)));
+    checking.fail(startFailure(checking.plan.exe->view(), SystemError::fromOsCode(code)));
   }
 }
 
@@ -141,7 +141,7 @@ void checkImage(Checking& checking, const LaunchView& view) {
 bool checkExecutable(Checking& checking) {
   if (!checking.plan.exe) {
     checking.add("TV010", {}, "no line sets `exe`, so the launcher has no game to start", "add exe=path/to/game.exe");
-    checking.fail(4, std::string(noExecutableMessage()));
+    checking.fail(noExecutableFailure());
     return false;
   }
   const Place place = exePlace(checking);
@@ -150,7 +150,7 @@ bool checkExecutable(Checking& checking) {
   if (metadata && (!*metadata || !isRegularFile(**metadata))) {
     std::string why = !*metadata ? "does not exist in the folder" : "is a folder or a link to one";
     checking.add("TV011", place, "the exe " + quoted(exe.text()) + " " + why, "ship the game there or correct the path");
-    checking.fail(5, executableMissingMessage(exe.view()));
+    checking.fail(executableMissingFailure(exe.view()));
     return false;
   }
   checkCase(checking, exe.view(), place, "the exe");

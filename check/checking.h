@@ -13,6 +13,7 @@
 #include "check/check.h"
 #include "check/player_machine.h"
 #include "launcher/manifest.h"
+#include "launcher/messages.h"
 #include "platform/files.h"
 
 namespace tollvane::check {
@@ -36,8 +37,11 @@ struct Checking {
   // Reports a finding with its table's severity, or `severity` where the row allows another.
   void add(std::string_view code, Place place, std::string problem, std::string fix,
            std::optional<Severity> severity = std::nullopt);
+  // The box's words: a given launcher's (--launcher), or nothing for the built-in ones.
+  std::optional<BoxTexts> boxTexts = std::nullopt;
+
   // Records the box the player would see.
-  void fail(int message, std::string text);
+  void fail(const LaunchFailure& failure);
   // The last line of a key, which is the one that counts.
   std::optional<std::size_t> lastLine(ManifestKey key) const;
 };

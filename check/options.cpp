@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/findings.h"
+#include "launcher/languages.h"
 
 namespace tollvane::check {
 namespace {
@@ -57,6 +58,21 @@ constexpr OptionRule kOptions[] = {
      [](ToolOptions& o, std::string_view value) { return addCodes(o.ignore, value); }},
     {"--error", "CODE[,CODE…]", "report these findings as errors (may be repeated)",
      [](ToolOptions& o, std::string_view value) { return addCodes(o.asErrors, value); }},
+    {"--launcher", "FILE",
+     "show the failure box with the texts of this launcher executable (a studio's build, or one branded with a "
+     "resource editor), read from its string tables; without it, the launcher's built-in texts",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       o.launcher = std::string(value);
+       return std::nullopt;
+     }},
+    {"--language", "TAG",
+     "with --launcher: the player's language (de, de-AT, pt-BR, ja, ...), whose texts the launcher would pick; "
+     "default: the launcher's [default] texts",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       if (!languageIdForTag(value)) return "unknown language tag " + std::string(value) + " (such as de, pt-BR, zh-CN)";
+       o.language = std::string(value);
+       return std::nullopt;
+     }},
     {"--version", "", "print the tool's name and version, and exit",
      [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
        o.version = true;
@@ -152,7 +168,8 @@ std::expected<ToolOptions, std::string> parseToolOptions(const std::vector<std::
 
 std::string_view usageLine() {
   return "usage: tollvane-check [--install-root WINPATH] [--format text|json|github|sarif] [--strict]\n"
-         "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]] [GAME_FOLDER…]\n";
+         "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]]\n"
+         "                      [--launcher FILE [--language TAG]] [GAME_FOLDER…]\n";
 }
 
 std::string helpText() {

@@ -21,6 +21,8 @@ struct ToolOptions {
   bool strict = false;
   std::set<std::string, std::less<>> ignore;    // codes, as in the findings table
   std::set<std::string, std::less<>> asErrors;
+  std::optional<std::string> launcher;       // --launcher: the launcher whose box texts are shown
+  std::optional<std::string> language;       // --language: a language tag, as known to the launcher
   bool help = false;
   bool version = false;
 };

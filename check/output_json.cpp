@@ -52,9 +52,13 @@ std::string jsonReport(const CheckReport& report, std::string_view indent) {
                     "\"installRoot\": " + jsonString(report.installRoot) + "," + in + "\"launch\": ";
   out += report.launch ? jsonLaunch(*report.launch, std::string(indent) + "  ") : "null";
   out += "," + in + "\"failure\": ";
-  out += report.failure ? "{\"message\": " + std::to_string(report.failure->message) +
-                              ", \"text\": " + jsonString(report.failure->text) + "}"
-                        : "null";
+  if (report.failure) {
+    out += "{\"message\": " + std::to_string(report.failure->message) + ", \"text\": " + jsonString(report.failure->text);
+    if (report.failure->caption) out += ", \"caption\": " + jsonString(*report.failure->caption);
+    out += "}";
+  } else {
+    out += "null";
+  }
   out += "," + in + "\"findings\": [";
   for (std::size_t i = 0; i < report.findings.size(); ++i) {
     out += std::string(i ? "," : "") + in + "  " + jsonFinding(report.findings[i]);

@@ -44,7 +44,9 @@ std::string planText(const LaunchView& launch) {
 }
 
 std::string failureText(const PredictedFailure& failure) {
-  std::string out = "The player would see this box (message " + std::to_string(failure.message) + "):\n";
+  std::string out = "The player would see this box (message " + std::to_string(failure.message);
+  if (failure.caption) out += ", captioned \"" + shownText(*failure.caption) + "\"";
+  out += "):\n";
   std::string text = shownText(failure.text, true);
   std::size_t start = 0;
   while (start <= text.size()) {

@@ -6,12 +6,31 @@
 #include "check/check.h"
 #include "check/options.h"
 #include "check/output.h"
+#include "check/launcher_texts.h"
 #include "check/player_machine.h"
+#include "launcher/languages.h"
+#include "platform/files.h"
+#include "platform/win32_constants.h"
 
 namespace tollvane::check {
 namespace {
 
 std::string reasonLine(std::string_view reason) { return "tollvane-check: " + std::string(reason) + "\n"; }
+
+// The box texts of the launcher in `path` for a player of `language` (nothing: the [default]
+// table), or why they cannot be had.
+std::expected<BoxTexts, std::string> launcherBoxTexts(const std::string& path, std::optional<std::uint16_t> language) {
+  Result<FileMetadata> metadata = fileMetadata(path);
+  if (!metadata || (metadata->attributes & win32::kFileAttributeDirectory)) {
+    return std::unexpected("the launcher " + path + " does not exist");
+  }
+  Result<std::string> bytes = readLocalBytes(path, 0, static_cast<std::size_t>(metadata->size));
+  if (!bytes) return std::unexpected("the launcher " + path + " cannot be read: " + errorText(bytes.error()));
+  auto file = std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+  std::expected<std::vector<FileStringBlock>, std::string> blocks = readStringBlocks(file);
+  if (!blocks) return std::unexpected("the launcher " + path + ": " + blocks.error());
+  return launcherTexts(*blocks, language.value_or(kDefaultLanguageId)).texts;
+}
 
 }  // namespace
 
@@ -23,11 +42,22 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
   if (options->help) return ToolRun{kExitClean, helpText(), {}};
   if (options->version) return ToolRun{kExitClean, "tollvane-check " + std::string(toolVersion()) + "\n", {}};
   if (options->folders.empty()) options->folders.emplace_back(".");
+  if (options->language && !options->launcher) {
+    return ToolRun{kExitCannotRun, {}, reasonLine("--language chooses among a launcher's texts: give --launcher too")};
+  }
+  std::optional<BoxTexts> boxTexts;
+  if (options->launcher) {
+    std::optional<std::uint16_t> language;
+    if (options->language) language = languageIdForTag(*options->language);
+    std::expected<BoxTexts, std::string> texts = launcherBoxTexts(*options->launcher, language);
+    if (!texts) return ToolRun{kExitCannotRun, {}, reasonLine(texts.error())};
+    boxTexts = std::move(*texts);
+  }
 
   ToolRun run;
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
-    CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors};
+    CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors, boxTexts};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());

@@ -61,3 +61,23 @@ function(tollvane_version_resource_defines out)
   endforeach()
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
+
+# `text` for an XML element of the application manifest: & < > " ' as character references.
+function(tollvane_xml_text out text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
+  string(REPLACE "'" "&apos;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The launcher's file name from TOLLVANE_ORIGINAL_FILENAME: a Windows file name ending in .exe,
+# so that the built file is the one the version resource names.
+function(tollvane_launcher_file_name out name)
+  if(NOT name MATCHES "^[^\\\\/:*?\"<>|]+\\.[eE][xX][eE]$" OR name MATCHES "^[. ]" OR name MATCHES " \\.[eE][xX][eE]$")
+    message(FATAL_ERROR "TOLLVANE_ORIGINAL_FILENAME must be a file name ending in .exe, without a folder or any "
+                        "of \\ / : * ? \" < > |: \"${name}\"")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()

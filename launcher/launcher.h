@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "launcher/manifest.h"
+#include "launcher/messages.h"
 #include "platform/paths.h"
 #include "process/environment.h"
 #include "process/start_process.h"
@@ -32,11 +33,16 @@ StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirec
 
 #ifdef _WIN32
 
-// One launch from start to exit: success, or the one failure message of the step that failed.
-std::expected<void, std::string> runLauncher();
+// One launch from start to exit: success, or the one failure of the step that failed.
+std::expected<void, LaunchFailure> runLauncher();
 
-// Shows the message in an error box captioned "Tollvane", then ends the process with status 1.
+// Shows the failure in an error box, in the words of the program's string tables for the
+// player's language (the built-in words where it has none), then ends the process with status 1.
+[[noreturn]] void showFailure(const LaunchFailure& failure);
+// The same for a finished text, under the program's caption.
 [[noreturn]] void showFailure(std::string_view message);
+// The error box with this text and caption, then the end with status 1.
+[[noreturn]] void showBox(std::string_view message, std::string_view caption);
 
 #endif
 

@@ -16,7 +16,7 @@
 namespace tollvane {
 namespace {
 
-std::unexpected<std::string> failure(std::string_view message) { return std::unexpected(std::string(message)); }
+std::unexpected<LaunchFailure> failure(LaunchFailure reason) { return std::unexpected(std::move(reason)); }
 
 // The box shows the text up to its first U+0000, so unlike toWide this refuses nothing.
 std::u16string boxText(std::string_view text) {
@@ -51,24 +51,24 @@ UniqueActivation activate(const UniqueActivationContext& context) {
 
 }  // namespace
 
-std::expected<void, std::string> runLauncher() {
+std::expected<void, LaunchFailure> runLauncher() {
   Result<WinPath> ownPath = currentExePath();
-  if (!ownPath) return std::unexpected(ownPathFailureMessage(ownPath.error()));
+  if (!ownPath) return failure(ownPathFailure(ownPath.error()));
 
   std::optional<std::string_view> parent = parentPath(ownPath->view());
-  if (!parent) return failure(noFolderMessage());
+  if (!parent) return failure(noFolderFailure());
   const WinPath gameFolder(*parent);
 
   const WinPath manifestPath = joinPath(joinPath(gameFolder, "installer"), "launch.txt");
   // Whatever kept the manifest from being read, the player's remedy is the same: run Setup.
   Result<FileText> manifest = readTextFile(manifestPath.view());
-  if (!manifest) return failure(manifestUnreadableMessage());
+  if (!manifest) return failure(manifestUnreadableFailure());
 
   const LaunchPlan plan = parseLaunchManifest(manifest->view(), gameFolder);
-  if (!plan.exe) return failure(noExecutableMessage());
+  if (!plan.exe) return failure(noExecutableFailure());
 
   Result<FileMetadata> metadata = fileMetadata(plan.exe->view());
-  if (!metadata || !isRegularFile(*metadata)) return std::unexpected(executableMissingMessage(plan.exe->view()));
+  if (!metadata || !isRegularFile(*metadata)) return failure(executableMissingFailure(plan.exe->view()));
 
   const WinPath workingDirectory = workingDirectoryFor(plan, gameFolder);
 
@@ -82,7 +82,7 @@ std::expected<void, std::string> runLauncher() {
   request.standardError = outputFiles.errorTarget();
 
   Result<StartedProcess> started = startProcess(request);
-  if (!started) return std::unexpected(startFailureMessage(plan.exe->view(), started.error()));
+  if (!started) return failure(startFailure(plan.exe->view(), started.error()));
 
   // The launcher keeps nothing of the game: it is never waited for.
   started->process.reset();
@@ -90,10 +90,20 @@ std::expected<void, std::string> runLauncher() {
   return {};
 }
 
+void showFailure(const LaunchFailure& reason) {
+  // The words are looked up only now, so that a launch that goes well never reads them.
+  BoxTexts texts = playerBoxTexts();
+  showBox(failureText(reason, texts), textOf(texts, BoxText::Caption));
+}
+
 void showFailure(std::string_view message) {
+  showBox(message, textOf(playerBoxTexts(), BoxText::Caption));
+}
+
+void showBox(std::string_view message, std::string_view captionText) {
   {
     std::u16string text = boxText(message);
-    std::u16string caption = boxText("Tollvane");
+    std::u16string caption = boxText(captionText);
     // USER32 and the visual style are had here, only when a box is due: importing USER32 or
     // naming the style in the application manifest would make every launch pay for them, which
     // under Wine is most of the launcher's start-up time. Only the system folder is searched, so

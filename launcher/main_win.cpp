@@ -12,7 +12,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   tollvane::installOutOfMemoryEnding();
   // The launcher's own command line is deliberately not read: a shortcut or a store client may
   // pass anything, and the launch must not depend on it.
-  std::expected<void, std::string> launched = tollvane::runLauncher();
+  std::expected<void, tollvane::LaunchFailure> launched = tollvane::runLauncher();
   if (!launched) tollvane::showFailure(launched.error());
   // Straight out, as showFailure does: the C runtime's exit has no stream to flush and no
   // destructor to run here, and under Wine it takes as long as the launcher's own work.

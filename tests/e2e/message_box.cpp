@@ -19,10 +19,24 @@ ProcessOptions xdotool(const XvfbSession& display, std::vector<std::string> argu
   return options;
 }
 
-// The first visible window whose title is exactly "Tollvane", if any.
-std::optional<std::string> findBox(const XvfbSession& display, const std::filesystem::path& scratch) {
+// A regular expression for a window title: the caption exactly. xdotool matches the title in the
+// C locale, where a title beyond ASCII does not come through as UTF-8: such a caption is matched
+// by its ASCII start, and the exact caption is read from the trace instead.
+std::string exactly(std::string_view text) {
+  std::string pattern = "^";
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return pattern;
+    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern + "$";
+}
+
+// The first visible window whose title is exactly the caption, if any.
+std::optional<std::string> findBox(const XvfbSession& display, const std::string& caption,
+                                   const std::filesystem::path& scratch) {
   std::optional<std::string> output = captureOutput(
-      xdotool(display, {"search", "--onlyvisible", "--name", "^Tollvane$"}), 10s, scratch);
+      xdotool(display, {"search", "--onlyvisible", "--name", exactly(caption)}), 10s, scratch);
   if (!output || output->empty()) return std::nullopt;
   return output->substr(0, output->find('\n'));
 }
@@ -49,7 +63,7 @@ BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, cons
   std::optional<ExitStatus> status;
   while (std::chrono::steady_clock::now() < deadline) {
     if ((status = process.poll())) break;
-    std::optional<std::string> window = findBox(display, scratch);
+    std::optional<std::string> window = findBox(display, boxOptions.caption, scratch);
     if (!window) {
       std::this_thread::sleep_for(kPollInterval);
       continue;
@@ -67,7 +81,7 @@ BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, cons
     bool closed = false;
     while (std::chrono::steady_clock::now() < closeDeadline) {
       if ((status = process.poll())) break;
-      std::optional<std::string> still = findBox(display, scratch);
+      std::optional<std::string> still = findBox(display, boxOptions.caption, scratch);
       if (!still || *still != *window) {
         closed = true;
         break;

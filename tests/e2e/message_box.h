@@ -13,7 +13,7 @@ namespace tollvane::e2e {
 
 struct BoxRun {
   ExitStatus exit;
-  int windowsClosed = 0;             // windows captioned exactly "Tollvane" that were found and closed
+  int windowsClosed = 0;             // windows with the box's caption that were found and closed
   bool exitedWhileBoxOpen = false;   // the program ended before anyone closed its box
   std::vector<TracedString> texts;   // one per box opened, from trace+msgbox
   // Relay lines, when relay tracing was asked for (arguments: owner, text, caption, style).
@@ -28,6 +28,7 @@ struct BoxRunOptions {
   bool traceLoads = false;  // +loaddll: every module loaded, with its path
   bool traceModules = false;  // +module: every DLL search, with the folders searched
   std::filesystem::path traceFile;  // where Wine's standard error goes
+  std::string caption = "Tollvane";  // the box's caption, exactly
 };
 
 BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, const BoxRunOptions& boxOptions);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/e2e/suite.h"
+#include "tests/support/json.h"
 
 namespace tollvane::e2e {
 namespace {
@@ -219,6 +220,90 @@ TEST_F(SigningTest, SignInputRefusesAListThatWouldLoseAFile) {
       EXPECT_EQ(readWholeFile(file), readWholeFile(paths.launcher())) << c.name << ": " << file;
     }
   }
+}
+
+// A studio that takes tollvane.exe from the release zip brands it without building: rcedit (the
+// npm registry's, its own Windows program run under Wine) sets the caption, the default texts,
+// the version texts and the icon; make sign signs the result (SIGN_INPUT). The signature
+// verifies, and the player sees the new caption and words.
+TEST_F(SigningTest, LauncherFromTheReleaseZipRebrandedWithRcEditSignedAndShown) {
+  std::filesystem::path rcedit = paths.source / "tests" / "tools" / "node_modules" / "rcedit" / "bin" / "rcedit-x64.exe";
+  ASSERT_TRUE(std::filesystem::exists(rcedit)) << rcedit << " is missing: scripts/setup installs it (npm ci)";
+  std::filesystem::path reader = paths.testProgram("report_version_info");
+  ASSERT_TRUE(built(reader));
+
+  // The launcher as the zip ships it.
+  CommandResult dist = runCommand({"bash", (paths.scripts / "dist").string(), (folder_ / "dist").string()},
+                                  folder_ / "dist.log", {{"TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string()}});
+  ASSERT_TRUE(dist.succeeded()) << dist.output;
+  std::string name = std::string("tollvane-") + TOLLVANE_E2E_VERSION;
+  CommandResult unzipped = runCommand({"unzip", "-q", "-o", (folder_ / "dist" / (name + ".zip")).string(),
+                                       name + "/tollvane.exe", "-d", (folder_ / "zip").string()},
+                                      folder_ / "unzip.log");
+  ASSERT_TRUE(unzipped.succeeded()) << unzipped.output;
+  std::filesystem::path launcher = folder_ / "brand" / "nordlicht.exe";
+  copyTo(folder_ / "zip" / name / "tollvane.exe", launcher);
+
+  std::filesystem::path icon = folder_ / "studio.ico";
+  CommandResult drawn = runCommand({"convert", "-size", "32x32", "xc:#1F6F8B", icon.string()}, folder_ / "icon.log");
+  ASSERT_TRUE(drawn.succeeded()) << drawn.output;
+
+  const std::string caption = "Nordlicht";
+  const std::string missing = "{path} is missing.\n\nRun the Nordlicht installer again to repair the game.";
+  ProcessOptions edit = SharedSessions::get().wine().command(
+      {rcedit.string(), windowsPathOf(launcher), "--set-resource-string", "1", caption, "--set-resource-string", "3",
+       "Nordlicht is not installed completely.", "--set-resource-string", "5", missing, "--set-version-string",
+       "ProductName", "Nordlicht", "--set-version-string", "FileDescription", "Nordlicht launcher",
+       "--set-version-string", "CompanyName", "Str\xC3\xB6m Studios", "--set-version-string", "OriginalFilename",
+       "nordlicht.exe", "--set-icon", windowsPathOf(icon)});
+  edit.standardError = folder_ / "rcedit.log";
+  ExitStatus edited = runProcess(edit, 120s);
+  ASSERT_EQ(edited.code, 0) << readWholeFile(folder_ / "rcedit.log");
+
+  auto variables = keyFiles();
+  variables.emplace_back("SIGN_INPUT", launcher.string());
+  CommandResult signing = sign(variables);
+  ASSERT_TRUE(signing.succeeded()) << signing.output;
+  std::filesystem::path signedLauncher = signedFolder() / "nordlicht.exe";
+  CommandResult verified = verify(signedLauncher);
+  EXPECT_TRUE(verified.succeeded()) << verified.output;
+  EXPECT_NE(verified.output.find("Signature verification: ok"), std::string::npos) << verified.output;
+
+  // The icon's image, as the .ico holds it after its 22-byte header, is the program's icon now.
+  std::string iconImage = readWholeFile(icon).substr(22);
+  ASSERT_FALSE(iconImage.empty());
+  EXPECT_NE(readWholeFile(signedLauncher).find(iconImage), std::string::npos) << "the icon was not replaced";
+  std::optional<std::string> info =
+      wineOutput({reader.string(), windowsPathOf(signedLauncher)}, folder_ / "version.txt");
+  ASSERT_TRUE(info);
+  for (std::string_view line : {"CompanyName=Str\xC3\xB6m Studios\n", "FileDescription=Nordlicht launcher\n",
+                                "OriginalFilename=nordlicht.exe\n", "ProductName=Nordlicht\n"}) {
+    EXPECT_NE(info->find(line), std::string::npos) << line << "\n" << *info;
+  }
+
+  // A broken game folder: the box has the new caption and the new words.
+  GameFolder game(folder_ / "Game", signedLauncher);
+  game.writeManifest("exe=bin/game.exe\n");
+  ProcessOptions options = SharedSessions::get().wine().command({game.launcher().string()});
+  BoxRun run = runAndCloseBoxes(options, SharedSessions::get().display(),
+                                {.traceFile = folder_ / "trace.txt", .caption = caption});
+  EXPECT_EQ(run.exit.code, 1);
+  EXPECT_EQ(run.windowsClosed, 1) << "one box captioned " << caption;
+  ASSERT_EQ(run.texts.size(), 1u);
+  EXPECT_EQ(run.texts[0].utf8(), withGamePath("{game}\\bin\\game.exe is missing.\n\nRun the Nordlicht installer again to "
+                                              "repair the game.",
+                                              game));
+
+  // tollvane-check reads the same file and predicts that box, caption and words.
+  CommandResult checked = runCommand({TOLLVANE_E2E_HOST_CHECK, "--launcher", signedLauncher.string(), "--format", "json",
+                                      "--install-root", windowsPathOf(game.root()), game.root().string()},
+                                     folder_ / "check.json");
+  EXPECT_EQ(checked.status.code, 1) << checked.output;
+  std::optional<json::Value> report = json::parse(readWholeFile(folder_ / "check.json"));
+  ASSERT_TRUE(report) << checked.output;
+  const json::Value& failure = (*report)["failure"];
+  EXPECT_EQ(failure["text"].text, run.texts[0].utf8());
+  EXPECT_EQ(failure["caption"].text, caption);
 }
 
 constexpr const char* kSoftHsmModule = "/usr/lib/softhsm/libsofthsm2.so";

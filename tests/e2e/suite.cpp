@@ -45,6 +45,16 @@ void SharedSessions::TearDown() {
   display_.reset();
 }
 
+std::filesystem::path SuitePaths::launcher() const {
+  std::string cache = readWholeFile(windowsBuild / "CMakeCache.txt");
+  constexpr std::string_view kEntry = "\nTOLLVANE_ORIGINAL_FILENAME:";
+  std::size_t at = cache.find(kEntry);
+  std::size_t equals = at == std::string::npos ? at : cache.find('=', at);
+  if (equals == std::string::npos) return windowsBuild / "tollvane.exe";
+  std::string name = cache.substr(equals + 1, cache.find('\n', equals) - equals - 1);
+  return windowsBuild / (name.empty() ? "tollvane.exe" : name);
+}
+
 std::filesystem::path E2ETest::testFolder(std::string_view suffix) const {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();

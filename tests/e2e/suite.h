@@ -26,7 +26,8 @@ struct SuitePaths {
   std::filesystem::path scripts = TOLLVANE_E2E_SCRIPTS;
   std::filesystem::path source = TOLLVANE_E2E_SOURCE;
 
-  std::filesystem::path launcher() const { return windowsBuild / "tollvane.exe"; }
+  // The launcher the build made, under the file name it was given (TOLLVANE_ORIGINAL_FILENAME).
+  std::filesystem::path launcher() const;
   std::filesystem::path testProgram(std::string_view name) const {
     return windowsBuild / "tests" / (std::string(name) + ".exe");
   }

@@ -1,0 +1,160 @@
+#include "launcher/box_texts.h"
+
+#include <algorithm>
+
+#include "platform/wide.h"
+
+namespace tollvane {
+namespace {
+
+constexpr BoxTextInfo kBoxTexts[] = {
+    {BoxText::Caption, 1, "caption", "Tollvane", false, false},
+    {BoxText::NoFolder, 2, "no-folder", "no folder", false, false},
+    {BoxText::NotBuilt, 3, "not-built",
+     "The game has not been built yet.\n\nRun Tollvane Setup again to finish the installation.", false, false},
+    {BoxText::NoExecutable, 4, "no-exe", "launch.txt names no game executable", false, false},
+    {BoxText::Missing, 5, "missing", "{path} is missing.\n\nRun Tollvane Setup again to rebuild the game.", true,
+     false},
+    {BoxText::CannotStart, 6, "cannot-start", "Could not start {path}: {error}", true, true},
+};
+
+constexpr std::uint16_t primaryLanguage(std::uint16_t id) { return id & 0x03FF; }
+constexpr std::uint16_t region(std::uint16_t id) { return id >> 10; }
+
+constexpr std::uint16_t kSpanish = 0x0A;
+constexpr std::uint16_t kChinese = 0x04;
+
+// The table a region falls back to before any other of its language, where Windows itself
+// groups regions so: Spanish outside Spain reads Latin-American Spanish, Hong Kong and Macao read
+// Traditional Chinese, Singapore Simplified.
+std::optional<std::uint16_t> regionalParent(std::uint16_t player) {
+  switch (player) {
+    case 0x0C04:
+    case 0x1404:
+      return 0x0404;
+    case 0x1004:
+      return 0x0804;
+    default:
+      break;
+  }
+  if (primaryLanguage(player) == kSpanish && region(player) != 0x01 && region(player) != 0x03 &&
+      region(player) != 0x00) {
+    return 0x580A;
+  }
+  return std::nullopt;
+}
+
+bool contains(std::span<const StringBlock> blocks, std::uint16_t id) {
+  return std::any_of(blocks.begin(), blocks.end(), [&](const StringBlock& block) { return block.languageId == id; });
+}
+
+std::size_t occurrences(std::string_view words, std::string_view placeholder) {
+  std::size_t count = 0;
+  for (std::size_t at = words.find(placeholder); at != std::string_view::npos;
+       at = words.find(placeholder, at + placeholder.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// Whether `words` holds the placeholder exactly once when required, and not at all otherwise.
+bool placeholderFits(std::string_view words, std::string_view placeholder, bool required) {
+  return occurrences(words, placeholder) == (required ? 1u : 0u);
+}
+
+}  // namespace
+
+std::span<const BoxTextInfo> boxTextTable() { return kBoxTexts; }
+
+const BoxTextInfo& boxTextInfo(BoxText text) { return kBoxTexts[static_cast<std::size_t>(text)]; }
+
+bool placeholdersFit(BoxText text, std::string_view words) {
+  const BoxTextInfo& info = boxTextInfo(text);
+  return placeholderFits(words, "{path}", info.holdsPath) && placeholderFits(words, "{error}", info.holdsError);
+}
+
+std::string fillPlaceholders(std::string_view words, std::string_view path, std::string_view error) {
+  std::string filled;
+  filled.reserve(words.size() + path.size() + error.size());
+  for (std::size_t i = 0; i < words.size();) {
+    std::string_view rest = words.substr(i);
+    if (rest.starts_with("{path}")) {
+      filled += path;
+      i += 6;
+    } else if (rest.starts_with("{error}")) {
+      filled += error;
+      i += 7;
+    } else {
+      filled += words[i++];
+    }
+  }
+  return filled;
+}
+
+std::optional<std::uint16_t> chooseLanguage(std::uint16_t playerLanguage, std::span<const StringBlock> available) {
+  if (playerLanguage != kDefaultLanguageId && contains(available, playerLanguage)) return playerLanguage;
+  if (auto parent = regionalParent(playerLanguage); parent && contains(available, *parent)) return parent;
+  const std::uint16_t primary = primaryLanguage(playerLanguage);
+  std::optional<std::uint16_t> best;
+  auto rank = [](std::uint16_t id) { return region(id) == 0 ? 0 : region(id) == 1 ? 1 : 2; };
+  for (const StringBlock& block : available) {
+    const std::uint16_t id = block.languageId;
+    if (id == kDefaultLanguageId || primaryLanguage(id) != primary || primary == 0) continue;
+    if (!best || rank(id) < rank(*best) || (rank(id) == rank(*best) && id < *best)) best = id;
+  }
+  if (best) return best;
+  if (contains(available, kDefaultLanguageId)) return kDefaultLanguageId;
+  return std::nullopt;
+}
+
+std::u16string blockString(std::span<const std::uint8_t> block, std::size_t index) {
+  auto unitAt = [&](std::size_t offset) {
+    return static_cast<char16_t>(block[offset] | (static_cast<unsigned>(block[offset + 1]) << 8));
+  };
+  // Each string is its length in units, then its units, all little-endian.
+  std::size_t offset = 0;
+  for (std::size_t i = 0;; ++i) {
+    if (block.size() - offset < 2) return {};
+    std::size_t length = unitAt(offset);
+    offset += 2;
+    if ((block.size() - offset) / 2 < length) return {};
+    if (i == index) {
+      std::u16string units(length, u'\0');
+      for (std::size_t k = 0; k < length; ++k) units[k] = unitAt(offset + 2 * k);
+      return units;
+    }
+    offset += 2 * length;
+  }
+}
+
+BoxTexts builtInBoxTexts() {
+  BoxTexts texts;
+  for (const BoxTextInfo& info : kBoxTexts) texts[static_cast<std::size_t>(info.text)] = std::string(info.builtIn);
+  return texts;
+}
+
+ResolvedTexts resolveBoxTexts(std::span<const StringBlock> blocks, std::uint16_t playerLanguage) {
+  ResolvedTexts resolved{chooseLanguage(playerLanguage, blocks), builtInBoxTexts()};
+
+  auto blockOf = [&](std::optional<std::uint16_t> id) -> const StringBlock* {
+    for (const StringBlock& block : blocks) {
+      if (id && block.languageId == *id) return &block;
+    }
+    return nullptr;
+  };
+  // The player's table, then [default]; a text that is absent, or unfit (edited with a resource
+  // editor, which checks nothing), falls through to the next.
+  const StringBlock* order[] = {blockOf(resolved.languageId), blockOf(kDefaultLanguageId)};
+  for (const BoxTextInfo& info : kBoxTexts) {
+    for (const StringBlock* block : order) {
+      if (block == nullptr) continue;
+      std::string words = fromWide(blockString(block->bytes, info.stringId));
+      if (words.empty() || !placeholdersFit(info.text, words)) continue;
+      resolved.texts[static_cast<std::size_t>(info.text)] = std::move(words);
+      break;
+    }
+  }
+  return resolved;
+}
+
+}  // namespace tollvane

@@ -1,0 +1,90 @@
+// The words of the failure box: its caption and the five texts of its own, each a string in the
+// launcher's string tables (one table per language), the language chosen for the player, and
+// the fallbacks when a table lacks a text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollvane {
+
+// The texts, by their string id in the tables. Message 1 (the launcher's own path) has no words
+// of its own: it is the system's error text alone, under the caption.
+enum class BoxText : std::uint8_t { Caption, NoFolder, NotBuilt, NoExecutable, Missing, CannotStart };
+inline constexpr std::size_t kBoxTextCount = 6;
+
+// A text's place in every table and file that holds it.
+struct BoxTextInfo {
+  BoxText text;
+  std::uint16_t stringId;     // its id in the string tables
+  std::string_view key;       // its key in the studio's messages file
+  std::string_view builtIn;   // the launcher's own words, shown when no table has the text
+  bool holdsPath;             // must hold {path} exactly once
+  bool holdsError;            // must hold {error} exactly once
+};
+
+// One row per text, in string-id order; the README's table and the checks come from it.
+std::span<const BoxTextInfo> boxTextTable();
+const BoxTextInfo& boxTextInfo(BoxText text);
+
+// The string table block (resource name) that holds ids 0 to 15: all of the box's texts.
+inline constexpr std::uint16_t kBoxTextBlock = 1;
+
+// Whether a text can serve for `text`: {path} and {error} each exactly once where the text takes
+// them, and nowhere else.
+bool placeholdersFit(BoxText text, std::string_view words);
+
+// The words with {path} and {error} replaced, in one pass: a path that itself reads "{error}"
+// stays as it is.
+std::string fillPlaceholders(std::string_view words, std::string_view path, std::string_view error);
+
+// The language id of the [default] table.
+inline constexpr std::uint16_t kDefaultLanguageId = 0x0000;
+
+// The string at `index` (0 to 15) of a string table block's bytes: empty when it is absent, or
+// when the block ends before it is complete.
+std::u16string blockString(std::span<const std::uint8_t> block, std::size_t index);
+
+// One language's block of the box texts, as the resource holds it.
+struct StringBlock {
+  std::uint16_t languageId;
+  std::span<const std::uint8_t> bytes;
+};
+
+// The table for the player: the one of the exact language and region, else one of the same
+// language with any region (the region-neutral one first, then the language's primary region,
+// then the lowest id), else the [default] table. Nothing when none of these is available.
+std::optional<std::uint16_t> chooseLanguage(std::uint16_t playerLanguage, std::span<const StringBlock> available);
+
+// The box texts, resolved: for each text the chosen table's string when it is there and serves,
+// else the [default] table's, else the built-in words.
+using BoxTexts = std::array<std::string, kBoxTextCount>;
+
+// Which table the player gets, and the texts that follow from it.
+struct ResolvedTexts {
+  std::optional<std::uint16_t> languageId;  // the table chosen, nothing when the program has none
+  BoxTexts texts;
+};
+ResolvedTexts resolveBoxTexts(std::span<const StringBlock> blocks, std::uint16_t playerLanguage);
+
+// The built-in words alone: a program without string tables.
+BoxTexts builtInBoxTexts();
+
+inline const std::string& textOf(const BoxTexts& texts, BoxText text) {
+  return texts[static_cast<std::size_t>(text)];
+}
+
+#ifdef _WIN32
+
+// The running program's texts for the player's user-interface language, from its string tables
+// (read with KERNEL32 alone).
+BoxTexts playerBoxTexts();
+
+#endif
+
+}  // namespace tollvane

@@ -1,0 +1,216 @@
+// tollvane-check --launcher: the string tables of a Windows program read from its bytes, as the
+// launcher reads its own, and the box the tool predicts with them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "check/launcher_texts.h"
+#include "check/tool.h"
+#include "launcher/messages_file.h"
+
+namespace tollvane::check {
+namespace {
+
+void put16(std::string& bytes, std::size_t at, std::uint32_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+void put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  put16(bytes, at, value & 0xFFFF);
+  put16(bytes, at + 2, value >> 16);
+}
+
+struct Table {
+  std::uint16_t languageId;
+  std::array<std::u16string, 16> strings;
+};
+
+// A 64-bit Windows program whose one section, .rsrc at virtual address 0x2000 and file offset
+// 0x400, holds string table block 1 in each of the given languages; everything else is zero.
+std::string programWith(const std::vector<Table>& tables) {
+  constexpr std::uint32_t kPe = 0x80, kOptional = kPe + 24, kSections = kOptional + 240, kRaw = 0x400,
+                          kVirtual = 0x2000;
+  // The resource tree: type directory, name directory, language directory, then data entries,
+  // then the blocks.
+  const std::uint32_t languages = static_cast<std::uint32_t>(tables.size());
+  const std::uint32_t typeDir = 0, nameDir = 24, languageDir = 48, dataEntries = languageDir + 16 + 8 * languages;
+  std::string tree(dataEntries + 16 * languages, '\0');
+  put16(tree, typeDir + 14, 1);
+  put32(tree, typeDir + 16, 6);
+  put32(tree, typeDir + 20, 0x80000000 | nameDir);
+  put16(tree, nameDir + 14, 1);
+  put32(tree, nameDir + 16, 1);
+  put32(tree, nameDir + 20, 0x80000000 | languageDir);
+  put16(tree, languageDir + 14, static_cast<std::uint16_t>(languages));
+  for (std::uint32_t i = 0; i < languages; ++i) {
+    put32(tree, languageDir + 16 + 8 * i, tables[i].languageId);
+    put32(tree, languageDir + 20 + 8 * i, dataEntries + 16 * i);
+  }
+  for (std::uint32_t i = 0; i < languages; ++i) {
+    std::vector<std::uint8_t> block = stringBlockBytes(tables[i].strings);
+    const std::uint32_t at = static_cast<std::uint32_t>(tree.size());
+    put32(tree, dataEntries + 16 * i, kVirtual + at);
+    put32(tree, dataEntries + 16 * i + 4, static_cast<std::uint32_t>(block.size()));
+    tree.append(block.begin(), block.end());
+  }
+
+  std::string bytes(kRaw, '\0');
+  bytes.replace(0, 2, "MZ");
+  put32(bytes, 0x3C, kPe);
+  bytes.replace(kPe, 4, std::string("PE\0\0", 4));
+  put16(bytes, kPe + 4, 0x8664);
+  put16(bytes, kPe + 6, 1);
+  put16(bytes, kPe + 20, 240);
+  put16(bytes, kOptional, 0x20B);
+  put32(bytes, kOptional + 108, 16);
+  put32(bytes, kOptional + 112 + 16, kVirtual);
+  put32(bytes, kOptional + 112 + 20, static_cast<std::uint32_t>(tree.size()));
+  bytes.replace(kSections, 5, ".rsrc");
+  put32(bytes, kSections + 8, static_cast<std::uint32_t>(tree.size()));
+  put32(bytes, kSections + 12, kVirtual);
+  put32(bytes, kSections + 16, static_cast<std::uint32_t>(tree.size()));
+  put32(bytes, kSections + 20, kRaw);
+  return bytes + tree;
+}
+
+std::span<const std::uint8_t> span(const std::string& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+Table table(std::uint16_t languageId, std::initializer_list<std::pair<int, std::u16string>> strings) {
+  Table made{languageId, {}};
+  for (const auto& [id, text] : strings) made.strings[id] = text;
+  return made;
+}
+
+const std::vector<Table> kTables = {
+    table(0x0000, {{1, u"Nordlicht"}, {5, u"{path} is gone."}}),
+    table(0x0007, {{5, u"{path} fehlt."}, {6, u"{path} startet nicht: {error}"}}),
+};
+
+TEST(ReadStringBlocks, FindsEachLanguagesBlockAndTheLauncherChoosesAmongThem) {
+  std::string bytes = programWith(kTables);
+  auto blocks = readStringBlocks(span(bytes));
+  ASSERT_TRUE(blocks) << blocks.error();
+  ASSERT_EQ(blocks->size(), 2u);
+  EXPECT_EQ((*blocks)[1].languageId, 0x0007);
+
+  ResolvedTexts austrian = launcherTexts(*blocks, 0x0C07);
+  EXPECT_EQ(austrian.languageId, std::optional<std::uint16_t>(0x0007));
+  EXPECT_EQ(textOf(austrian.texts, BoxText::Caption), "Nordlicht");
+  EXPECT_EQ(textOf(austrian.texts, BoxText::Missing), "{path} fehlt.");
+  ResolvedTexts japanese = launcherTexts(*blocks, 0x0411);
+  EXPECT_EQ(textOf(japanese.texts, BoxText::Missing), "{path} is gone.");
+  EXPECT_EQ(textOf(japanese.texts, BoxText::CannotStart), "Could not start {path}: {error}");
+}
+
+TEST(ReadStringBlocks, AProgramWithoutStringTablesHasNone) {
+  std::string bytes = programWith({});
+  auto blocks = readStringBlocks(span(bytes));
+  ASSERT_TRUE(blocks) << blocks.error();
+  EXPECT_TRUE(blocks->empty());
+}
+
+TEST(ReadStringBlocks, RefusesWhatIsNoWindowsProgram) {
+  for (std::string bytes : {std::string(), std::string("#!/bin/sh\necho hi\n"), std::string(0x100, 'M')}) {
+    auto blocks = readStringBlocks(span(bytes));
+    ASSERT_FALSE(blocks);
+    EXPECT_NE(blocks.error().find("not a Windows program"), std::string::npos) << blocks.error();
+  }
+}
+
+// Cut anywhere, or with any byte of its headers and resource tree changed, the file gives an
+// error or fewer blocks and never a read past its end (the sanitizers would stop the test).
+TEST(ReadStringBlocks, CutOrDamagedBytesNeverReadPastTheEnd) {
+  const std::string whole = programWith(kTables);
+  for (std::size_t size = 0; size < whole.size(); ++size) {
+    std::string cut = whole.substr(0, size);
+    auto blocks = readStringBlocks(span(cut));
+    if (blocks) EXPECT_LT(blocks->size(), 2u) << "cut at " << size;
+  }
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
+      std::string damaged = whole;
+      damaged[at] = static_cast<char>(value);
+      auto blocks = readStringBlocks(span(damaged));
+      if (blocks) launcherTexts(*blocks, 0x0407);
+    }
+  }
+}
+
+std::string utf8(const std::filesystem::path& path) {
+  std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+class CheckToolLauncher : public ::testing::Test {
+ protected:
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "tollvane-check-launcher" /
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  void SetUp() override {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Game" / "installer");
+    write(folder / "Game" / "installer" / "launch.txt", "exe=bin/game.exe\n");
+    write(folder / "nordlicht.exe", programWith(kTables));
+  }
+  void TearDown() override { std::filesystem::remove_all(folder.parent_path()); }
+  static void write(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  ToolRun run(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"--install-root", "C:\\Games\\Nordlicht"});
+    arguments.push_back(utf8(folder / "Game"));
+    return runCheckTool(arguments);
+  }
+};
+
+TEST_F(CheckToolLauncher, PredictsTheBrandedBoxInTheLanguageAsked) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string box;
+  };
+  const std::string launcher = utf8(folder / "nordlicht.exe");
+  const Case cases[] = {
+      {{"--launcher", launcher, "--language", "de-AT"},
+       "The player would see this box (message 5, captioned \"Nordlicht\"):\n"
+       "  | C:\\Games\\Nordlicht\\bin\\game.exe fehlt.\n"},
+      {{"--launcher", launcher},
+       "The player would see this box (message 5, captioned \"Nordlicht\"):\n"
+       "  | C:\\Games\\Nordlicht\\bin\\game.exe is gone.\n"},
+      {{}, "The player would see this box (message 5):\n  | C:\\Games\\Nordlicht\\bin\\game.exe is missing.\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun result = run(c.arguments);
+    EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+    EXPECT_NE(result.standardOutput.find(c.box), std::string::npos) << result.standardOutput;
+  }
+  ToolRun json = run({"--launcher", launcher, "--language", "de", "--format", "json"});
+  EXPECT_NE(json.standardOutput.find(R"("failure": {"message": 5, "text": "C:\\Games\\Nordlicht\\bin\\game.exe fehlt.", )"
+                                     R"("caption": "Nordlicht"})"),
+            std::string::npos)
+      << json.standardOutput;
+}
+
+TEST_F(CheckToolLauncher, BadLauncherOrLanguageIsExitStatusTwo) {
+  write(folder / "script.exe", "#!/bin/sh\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--launcher", utf8(folder / "absent.exe")}, "does not exist"},
+      {{"--launcher", utf8(folder / "script.exe")}, "not a Windows program"},
+      {{"--launcher", utf8(folder / "nordlicht.exe"), "--language", "pt_BR"}, "unknown language tag pt_BR"},
+      {{"--language", "de"}, "give --launcher too"},
+  };
+  for (const Case& c : cases) {
+    ToolRun result = run(c.arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.standardError.find(c.says), std::string::npos) << result.standardError;
+  }
+}
+
+}  // namespace
+}  // namespace tollvane::check

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "launcher/box_texts.h"
+#include "launcher/languages.h"
+#include "launcher/messages.h"
+#include "launcher/messages_file.h"
+
+namespace tollvane {
+namespace {
+
+std::uint16_t id(std::string_view tag) {
+  if (tag == "default") return kDefaultLanguageId;
+  std::optional<std::uint16_t> found = languageIdForTag(tag);
+  EXPECT_TRUE(found) << tag;
+  return found.value_or(0xFFFF);
+}
+
+std::vector<StringBlock> blocksOf(std::initializer_list<std::string_view> tags) {
+  std::vector<StringBlock> blocks;
+  for (std::string_view tag : tags) blocks.push_back({id(tag), {}});
+  return blocks;
+}
+
+TEST(ChooseLanguage, ExactThenRegionalParentThenSameLanguageThenDefault) {
+  struct Case {
+    std::uint16_t player;
+    std::initializer_list<std::string_view> available;
+    std::optional<std::string_view> chosen;
+  };
+  const Case cases[] = {
+      {0x0407, {"default", "de", "fr"}, "de"},                   // de-DE reads [de]
+      {0x0C07, {"default", "de", "de-AT"}, "de-AT"},             // the exact region first
+      {0x0C07, {"default", "de-CH", "de-DE"}, "de-DE"},          // no [de]: the language's primary region
+      {0x0C07, {"default", "de-CH", "de", "de-DE"}, "de"},       // the region-neutral table before both
+      {0x0416, {"default", "de", "fr", "ja"}, "default"},        // pt-BR, no Portuguese at all
+      {0x0416, {"default", "pt"}, "pt"},                         // pt-BR reads [pt]
+      {0x0816, {"default", "pt", "pt-BR"}, "pt"},                // pt-PT does not read Brazilian
+      {0x080A, {"default", "es", "es-419"}, "es-419"},           // es-MX reads Latin-American Spanish
+      {0x0C0A, {"default", "es", "es-419"}, "es"},               // Spain does not
+      {0x0C04, {"default", "zh-CN", "zh-TW"}, "zh-TW"},          // Hong Kong reads Traditional
+      {0x1004, {"default", "zh-CN", "zh-TW"}, "zh-CN"},          // Singapore reads Simplified
+      {0x0411, {"default"}, "default"},
+      {0x0411, {"de", "fr"}, std::nullopt},                      // a table edited away: no default
+      {0x0411, {}, std::nullopt},                                // a program without tables
+      {0x0000, {"de", "default"}, "default"},                    // a neutral player is no language
+  };
+  for (const Case& c : cases) {
+    std::vector<StringBlock> blocks = blocksOf(c.available);
+    std::optional<std::uint16_t> chosen = chooseLanguage(c.player, blocks);
+    std::optional<std::uint16_t> expected;
+    if (c.chosen) expected = id(*c.chosen);
+    EXPECT_EQ(chosen, expected) << "player " << languageTag(c.player);
+  }
+}
+
+TEST(FillPlaceholders, ReplacesEachPlaceholderOnceInOnePass) {
+  EXPECT_EQ(fillPlaceholders("Could not start {path}: {error}", "C:\\g\\x.exe", "Access denied. (os error 5)"),
+            "Could not start C:\\g\\x.exe: Access denied. (os error 5)");
+  // A path or an error that reads like a placeholder is shown as it is.
+  EXPECT_EQ(fillPlaceholders("{path}: {error}", "C:\\{error}\\x.exe", "{path}"), "C:\\{error}\\x.exe: {path}");
+  EXPECT_EQ(fillPlaceholders("{error} before {path}", "P", "E"), "E before P");
+  EXPECT_EQ(fillPlaceholders("{pat} {path", "P", "E"), "{pat} {path");
+}
+
+TEST(PlaceholdersFit, EachTextTakesItsOwnPlaceholdersExactlyOnce) {
+  struct Case {
+    BoxText text;
+    std::string_view words;
+    bool fits;
+  };
+  const Case cases[] = {
+      {BoxText::Caption, "Nordlicht", true},
+      {BoxText::Caption, "Nordlicht {path}", false},
+      {BoxText::NotBuilt, "Run setup.", true},
+      {BoxText::NotBuilt, "{error}", false},
+      {BoxText::Missing, "{path} fehlt.", true},
+      {BoxText::Missing, "fehlt.", false},
+      {BoxText::Missing, "{path} {path}", false},
+      {BoxText::Missing, "{path} {error}", false},
+      {BoxText::CannotStart, "{error} / {path}", true},
+      {BoxText::CannotStart, "{path}", false},
+      {BoxText::CannotStart, "{path} {error} {error}", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(placeholdersFit(c.text, c.words), c.fits) << c.words;
+}
+
+TEST(BlockString, ReadsTheStringAtItsIndexAndNothingPastTheEnd) {
+  std::array<std::u16string, 16> strings;
+  strings[1] = u"Nordlicht";
+  strings[6] = u"{path} \U0001F3AE {error}";
+  strings[15] = u"last";
+  std::vector<std::uint8_t> bytes = stringBlockBytes(strings);
+  EXPECT_EQ(blockString(bytes, 1), u"Nordlicht");
+  EXPECT_EQ(blockString(bytes, 6), u"{path} \U0001F3AE {error}");
+  EXPECT_EQ(blockString(bytes, 15), u"last");
+  EXPECT_EQ(blockString(bytes, 2), u"");
+  EXPECT_EQ(blockString(bytes, 16), u"") << "past the 16 strings";
+  // A block cut inside a string, or inside a length, gives nothing for it rather than a part.
+  std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 2 + 2 + 6);
+  EXPECT_EQ(blockString(cut, 0), u"");
+  EXPECT_EQ(blockString(cut, 1), u"");
+  EXPECT_EQ(blockString(std::span<const std::uint8_t>(bytes.data(), 1), 0), u"");
+  EXPECT_EQ(blockString({}, 0), u"");
+}
+
+struct OwnedBlock {
+  std::uint16_t languageId;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<OwnedBlock> ownedBlocks(const std::vector<StringTable>& tables) {
+  std::vector<OwnedBlock> owned;
+  for (const StringTable& table : tables) owned.push_back({table.languageId, stringBlockBytes(table.strings)});
+  return owned;
+}
+
+std::vector<StringBlock> views(const std::vector<OwnedBlock>& owned) {
+  std::vector<StringBlock> blocks;
+  for (const OwnedBlock& block : owned) blocks.push_back({block.languageId, block.bytes});
+  return blocks;
+}
+
+// Each text comes from the player's table, else [default], else the built-in words; a text that
+// does not fit (a resource editor checks nothing) is passed over like a missing one.
+TEST(ResolveBoxTexts, FallsBackTextByText) {
+  StringTable fallback{kDefaultLanguageId, {}};
+  fallback.strings[1] = u"Nordlicht";
+  fallback.strings[5] = u"{path} is gone.";
+  StringTable german{0x0007, {}};
+  german.strings[3] = u"Nicht fertig.";
+  german.strings[6] = u"{path} startet nicht.";  // no {error}: unfit
+  german.strings[5] = u"{path} fehlt.";
+  std::vector<OwnedBlock> owned = ownedBlocks({fallback, german});
+  std::vector<StringBlock> blocks = views(owned);
+
+  ResolvedTexts texts = resolveBoxTexts(blocks, 0x0C07);
+  EXPECT_EQ(texts.languageId, std::optional<std::uint16_t>(0x0007));
+  EXPECT_EQ(textOf(texts.texts, BoxText::Caption), "Nordlicht");
+  EXPECT_EQ(textOf(texts.texts, BoxText::NotBuilt), "Nicht fertig.");
+  EXPECT_EQ(textOf(texts.texts, BoxText::Missing), "{path} fehlt.");
+  EXPECT_EQ(textOf(texts.texts, BoxText::CannotStart), "Could not start {path}: {error}");
+  EXPECT_EQ(textOf(texts.texts, BoxText::NoFolder), "no folder");
+
+  ResolvedTexts french = resolveBoxTexts(blocks, 0x040C);
+  EXPECT_EQ(french.languageId, std::optional<std::uint16_t>(kDefaultLanguageId));
+  EXPECT_EQ(textOf(french.texts, BoxText::Missing), "{path} is gone.");
+  EXPECT_EQ(textOf(french.texts, BoxText::NotBuilt), boxTextInfo(BoxText::NotBuilt).builtIn);
+
+  ResolvedTexts none = resolveBoxTexts({}, 0x0407);
+  EXPECT_FALSE(none.languageId);
+  EXPECT_EQ(none.texts, builtInBoxTexts());
+}
+
+TEST(FailureText, PutsTheFailureIntoTheChosenWords) {
+  BoxTexts texts = builtInBoxTexts();
+  texts[static_cast<std::size_t>(BoxText::Missing)] = "{path} fehlt.";
+  texts[static_cast<std::size_t>(BoxText::CannotStart)] = "{path} startet nicht: {error}";
+  texts[static_cast<std::size_t>(BoxText::NoFolder)] = "kein Ordner";
+  EXPECT_EQ(failureText(executableMissingFailure("C:\\g\\x.exe"), texts), "C:\\g\\x.exe fehlt.");
+  EXPECT_EQ(failureText(startFailure("C:\\g\\x.exe", SystemError::fromKind(SystemErrorKind::OutOfMemory)), texts),
+            "C:\\g\\x.exe startet nicht: out of memory");
+  EXPECT_EQ(failureText(noFolderFailure(), texts), "kein Ordner");
+  // Message 1 is the system's text alone, in any words.
+  auto error = SystemError::fromKind(SystemErrorKind::OutOfMemory);
+  EXPECT_EQ(failureText(ownPathFailure(error), texts), "out of memory");
+}
+
+TEST(Languages, TagsAreUniqueAndReadWithoutRegardToCase) {
+  for (const LanguageInfo& language : languageTable()) {
+    EXPECT_EQ(languageIdForTag(language.tag), language.languageId) << language.tag;
+    EXPECT_EQ(languageTag(language.languageId), language.tag);
+  }
+  EXPECT_EQ(languageIdForTag("PT-br"), std::optional<std::uint16_t>(0x0416));
+  EXPECT_EQ(languageIdForTag("pt_BR"), std::nullopt);
+  EXPECT_EQ(languageIdForTag("xx"), std::nullopt);
+  EXPECT_EQ(languageTag(0x0C1A), "0x0C1A");
+  // Every language the issue names a launcher must know.
+  for (std::string_view tag : {"ar", "bg", "cs", "da", "de", "el", "en", "es", "es-419", "fi", "fr", "hu", "id", "it",
+                               "ja", "ko", "nl", "no", "pl", "pt", "pt-BR", "ro", "ru", "sv", "th", "tr", "uk", "vi",
+                               "zh-CN", "zh-TW"}) {
+    EXPECT_TRUE(languageIdForTag(tag)) << tag;
+  }
+}
+
+}  // namespace
+}  // namespace tollvane
