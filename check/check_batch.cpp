@@ -10,7 +10,7 @@ namespace {
 
 std::optional<std::size_t> lineOfArgument(const Checking& checking, const std::string& argument) {
   for (std::size_t i = 0; i < checking.plan.args.size(); ++i) {
-    if (checking.plan.args[i].text() == argument) return checking.argLines[i];
+    if (checking.plan.args[i].text == argument) return checking.argLines[i];
   }
   return std::nullopt;
 }

@@ -154,7 +154,9 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     case ManifestKey::Cwd:
     case ManifestKey::Stdout:
     case ManifestKey::Stderr: checkPathValue(checking, line); return;
-    case ManifestKey::Env: return;
+    case ManifestKey::Verbatim: checking.argLines.push_back(line.number); return;
+    case ManifestKey::Env:
+    case ManifestKey::Forward: return;
   }
 }
 

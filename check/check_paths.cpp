@@ -171,11 +171,11 @@ void checkArgument(Checking& checking, const ManifestLine& line) {
   } else if (looksLikeSwitch(line.value)) {
     checking.add("TV030", place,
                  "the arg " + quoted(line.value) + " looks like a switch, but every arg is a path: the game receives " +
-                     quoted(checking.plan.args.back().text()),
+                     quoted(checking.plan.args.back().text),
                  "pass switches only if the game accepts them as paths");
   }
   checkPathValue(checking, line);
-  checkArgumentFile(checking, line, checking.plan.args.back());
+  checkArgumentFile(checking, line, WinPath(checking.plan.args.back().text));
 }
 
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what) {
@@ -205,7 +205,7 @@ void checkLongPath(Checking& checking, std::string_view windowsPath, Place place
 
 void checkArguments(Checking& checking) {
   for (std::size_t i = 0; i < checking.plan.args.size(); ++i) {
-    checkLongPath(checking, checking.plan.args[i].view(), {checking.argLines[i]});
+    if (!checking.plan.args[i].verbatim) checkLongPath(checking, checking.plan.args[i].text, {checking.argLines[i]});
   }
 }
 

@@ -1,10 +1,18 @@
-// The ordinary command line reads back as exactly the program and the arguments it was built
+// The ordinary command line reads back as exactly the program and the argument list it was built
 // from, under a model of CommandLineToArgvW and under a model of the C runtime's parser (the
 // runtime that a game built with Visual C++ 2008 or later uses on its own command line); an
 // argument holding U+0000 fails the whole line with "nul byte found in provided data".
 //
-// Input: texts as fuzz_support.h's nextText reads them; the first is the program (without `"`
-// and U+0000, which a Windows file name cannot hold), the others the arguments.
+// The list is a launch manifest's: "arg" values, resolved against the game folder, and "verbatim"
+// values in any order, then the launcher's own arguments passed on. Those are taken from a
+// launcher command line as the system hands it over, and must reach the end of the game's line
+// unchanged, so that either parser reads them there as it would have read them on the launcher's.
+//
+// Input: texts as fuzz_support.h's nextText reads them. The first is the program (without `"`
+// and U+0000, which a Windows file name cannot hold); the second what follows the launcher's
+// quoted path on its own command line (without U+0000, which no command line holds); the others
+// are the manifest's arguments: a text that starts with 'v' is the verbatim value after it, any
+// other an arg value.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +20,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "launcher/launcher.h"
+#include "launcher/resolve.h"
+#include "platform/wide.h"
 #include "process/command_line.h"
 
 namespace tollvane::fuzzing {
@@ -143,28 +154,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char16_t unit : nextText(in).value_or(u"")) {
     if (unit != u'"' && unit != 0) program += unit;
   }
+  constexpr std::u16string_view kLauncherPath = u"\"C:\\Games\\X\\tollvane.exe\"";
+  std::u16string launcherLine(kLauncherPath);
+  for (char16_t unit : nextText(in).value_or(u"")) {
+    if (unit != 0) launcherLine += unit;
+  }
+
+  const WinPath gameFolder(std::string("C:\\Games\\X"));
+  LaunchPlan plan;
+  plan.exe = WinPath(wtf8Of(program));
+  plan.forwardArguments = true;
   std::vector<std::u16string> expected{program};
-  std::vector<std::string> arguments;
   bool holdsNul = false;
   while (auto text = nextText(in)) {
     holdsNul = holdsNul || text->find(u'\0') != std::u16string::npos;
-    arguments.push_back(wtf8Of(*text));
-    expected.push_back(std::move(*text));
+    const bool verbatim = !text->empty() && text->front() == u'v';
+    if (verbatim) {
+      plan.args.push_back({wtf8Of(text->substr(1)), true});
+    } else {
+      plan.args.push_back({resolveManifestPath(gameFolder, wtf8Of(*text)).text(), false});
+    }
+    std::u16string units;
+    appendWideUnits(units, plan.args.back().text);
+    expected.push_back(std::move(units));
   }
 
-  Result<std::u16string> line = buildCommandLine(wtf8Of(program), arguments);
+  // What the launcher passes on: its line after the program name and the blanks that follow it.
+  const std::u16string_view forwarded = argumentsAfterProgramName(launcherLine);
+  FUZZ_CHECK(launcherLine.ends_with(forwarded) && (forwarded.empty() || (forwarded[0] != u' ' && forwarded[0] != u'\t')),
+             "\"" + escaped(forwarded) + "\" is not the tail of \"" + escaped(launcherLine) + "\"");
+  const std::u16string_view between(launcherLine.data() + kLauncherPath.size(),
+                                    launcherLine.size() - kLauncherPath.size() - forwarded.size());
+  FUZZ_CHECK(between.find_first_not_of(u" \t") == std::u16string_view::npos,
+             "more than blanks between the launcher's path and its arguments in \"" + escaped(launcherLine) + "\"");
+
+  StartCommand command = rules::startCommandFor(plan, gameFolder, [](std::u16string_view, std::u16string_view) { return rules::NameOrder::Equal; },
+                                                forwarded);
+  Result<std::u16string> line = buildCommandLine(command.program, command.arguments, command.forwardedArguments);
   if (holdsNul) {
     FUZZ_CHECK(!line && line.error() == SystemError::fromMessage(kNulInProvidedData),
                "arguments " + describe(expected) + " hold U+0000 but gave no NUL error");
     return 0;
   }
   FUZZ_CHECK(line.has_value(), "arguments " + describe(expected) + " were refused");
+  if (!forwarded.empty()) {
+    FUZZ_CHECK(line->ends_with(u" " + std::u16string(forwarded)),
+               "\"" + escaped(*line) + "\" does not end with the launcher's arguments \"" + escaped(forwarded) + "\"");
+  }
   for (Parser parser : {Parser::CommandLineToArgvW, Parser::CRuntime}) {
+    const std::string name = parser == Parser::CRuntime ? "C runtime" : "CommandLineToArgvW";
+    std::vector<std::u16string> forwardedArgv = splitCommandLine(u"\"x\" " + std::u16string(forwarded), parser);
+    forwardedArgv.erase(forwardedArgv.begin());
+    // The game reads the passed-on arguments where the launcher would have read them. The C
+    // runtime alone reads on after the closing quote of a program name: `"a.exe"b` names a.exeb.
+    if (parser == Parser::CommandLineToArgvW || !between.empty() || forwarded.empty()) {
+      std::vector<std::u16string> launcherArgv = splitCommandLine(launcherLine, parser);
+      launcherArgv.erase(launcherArgv.begin());
+      FUZZ_CHECK(launcherArgv == forwardedArgv, name + " reads the launcher's \"" + escaped(launcherLine) + "\" as " +
+                                                    describe(launcherArgv) + ", its passed-on part as " +
+                                                    describe(forwardedArgv));
+    }
+    std::vector<std::u16string> whole = expected;
+    whole.insert(whole.end(), forwardedArgv.begin(), forwardedArgv.end());
     std::vector<std::u16string> parsed = splitCommandLine(*line, parser);
-    FUZZ_CHECK(parsed == expected,
-               std::string(parser == Parser::CRuntime ? "C runtime" : "CommandLineToArgvW") +
-                   " reads \"" + escaped(*line) + "\"\n as " + describe(parsed) +
-                   "\n built from " + describe(expected));
+    FUZZ_CHECK(parsed == whole, name + " reads \"" + escaped(*line) + "\"\n as " + describe(parsed) +
+                                    "\n built from " + describe(whole));
   }
   return 0;
 }

@@ -73,7 +73,9 @@ LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder) {
     std::string_view value = line.substr(equals + 1);
     if (key == "exe") plan.exe = resolveManifestPath(gameFolder, value);
     if (key == "cwd") plan.cwd = resolveManifestPath(gameFolder, value);
-    if (key == "arg") plan.args.push_back(resolveManifestPath(gameFolder, value));
+    if (key == "arg") plan.args.push_back({resolveManifestPath(gameFolder, value).text(), false});
+    if (key == "verbatim") plan.args.push_back({std::string(value), true});
+    if (key == "forward" && value == "arguments") plan.forwardArguments = true;
     if (key == "stdout") plan.standardOutput = std::string(value);
     if (key == "stderr") plan.standardError = std::string(value);
     if (key == "env") {
@@ -96,18 +98,20 @@ std::string describe(const std::optional<std::string>& text) {
 
 std::string describe(const LaunchPlan& plan) {
   std::string out = "exe " + describe(plan.exe) + ", cwd " + describe(plan.cwd) + ", args [";
-  for (const WinPath& arg : plan.args) out += "\"" + escaped(arg.view()) + "\" ";
+  for (const LaunchArgument& arg : plan.args) out += (arg.verbatim ? "verbatim \"" : "\"") + escaped(arg.text) + "\" ";
   out += "], env [";
   for (const EnvironmentPair& pair : plan.env) {
     out += "\"" + escaped(pair.name) + "\"=\"" + escaped(pair.value) + "\" ";
   }
   out += "], stdout " + describe(plan.standardOutput) + ", stderr " + describe(plan.standardError);
+  out += plan.forwardArguments ? ", forwards arguments" : "";
   return out;
 }
 
 bool samePlan(const LaunchPlan& a, const LaunchPlan& b) {
   return a.exe == b.exe && a.cwd == b.cwd && a.args == b.args && a.env == b.env &&
-         a.standardOutput == b.standardOutput && a.standardError == b.standardError;
+         a.standardOutput == b.standardOutput && a.standardError == b.standardError &&
+         a.forwardArguments == b.forwardArguments;
 }
 
 }  // namespace

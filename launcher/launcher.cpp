@@ -19,11 +19,13 @@ std::uint32_t launcherCreationFlags() { return win32::kCreateNoWindow; }
 
 namespace rules {
 
-StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirectory, NameCompare compare) {
+StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirectory, NameCompare compare,
+                             std::u16string_view launcherArguments) {
   StartCommand command;
   command.program = plan.exe->text();
   command.arguments.reserve(plan.args.size());
-  for (const WinPath& argument : plan.args) command.arguments.push_back(argument.text());
+  for (const LaunchArgument& argument : plan.args) command.arguments.push_back(argument.text);
+  if (plan.forwardArguments) command.forwardedArguments = launcherArguments;
   command.workingDirectory = workingDirectory.text();
   for (const EnvironmentPair& pair : plan.env) {
     setEnvironmentOverride(command.environmentOverrides, pair.name, pair.value, compare);

@@ -26,8 +26,10 @@ std::uint32_t launcherCreationFlags();
 namespace rules {
 
 // Program, arguments, working directory, environment overrides and creation flags of the start,
-// for a plan that has an exe; the environment-name order is passed in.
-StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirectory, NameCompare compare);
+// for a plan that has an exe; the environment-name order is passed in. `launcherArguments` is the
+// launcher's own command line after its program name, passed on only when the plan says so.
+StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirectory, NameCompare compare,
+                             std::u16string_view launcherArguments = {});
 
 }  // namespace rules
 

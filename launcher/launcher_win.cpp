@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/handle.h"
 #include "platform/wide.h"
+#include "process/command_line.h"
 #include "process/environment.h"
 #include "process/start_process.h"
 
@@ -27,9 +28,12 @@ std::u16string boxText(std::string_view text) {
 }
 
 // Every stream starts on the null device; the output files are opened only once the rest of the
-// request stands.
+// request stands. The launcher's own command line is read only for a manifest that passes it on:
+// otherwise a shortcut or a store client may pass anything, and the launch does not depend on it.
 StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory) {
-  return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames));
+  std::u16string_view launcherArguments;
+  if (plan.forwardArguments) launcherArguments = argumentsAfterProgramName(utf16Units(GetCommandLineW()));
+  return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames, launcherArguments));
 }
 
 // The context of the box's own manifest (a resource of tollvane.exe), which asks for the current

@@ -10,8 +10,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // there could plant one beside this signed program. The game does not inherit the setting.
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   tollvane::installOutOfMemoryEnding();
-  // The launcher's own command line is deliberately not read: a shortcut or a store client may
-  // pass anything, and the launch must not depend on it.
+  // The launcher's own command line is read only when the manifest passes it on to the game.
   std::expected<void, tollvane::LaunchFailure> launched = tollvane::runLauncher();
   if (!launched) tollvane::showFailure(launched.error());
   // Straight out, as showFailure does: the C runtime's exit has no stream to flush and no

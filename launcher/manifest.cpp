@@ -43,6 +43,8 @@ std::optional<ManifestKey> keyNamed(std::string_view key) {
   if (key == "env") return ManifestKey::Env;
   if (key == "stdout") return ManifestKey::Stdout;
   if (key == "stderr") return ManifestKey::Stderr;
+  if (key == "verbatim") return ManifestKey::Verbatim;
+  if (key == "forward") return ManifestKey::Forward;
   return std::nullopt;
 }
 
@@ -56,6 +58,8 @@ std::string_view manifestKeyName(ManifestKey key) {
     case ManifestKey::Env: return "env";
     case ManifestKey::Stdout: return "stdout";
     case ManifestKey::Stderr: return "stderr";
+    case ManifestKey::Verbatim: return "verbatim";
+    case ManifestKey::Forward: return "forward";
   }
   return {};
 }
@@ -100,7 +104,11 @@ void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath
   switch (*line.key) {
     case ManifestKey::Exe: plan.exe = resolveManifestPath(gameFolder, line.value); break;
     case ManifestKey::Cwd: plan.cwd = resolveManifestPath(gameFolder, line.value); break;
-    case ManifestKey::Arg: plan.args.push_back(resolveManifestPath(gameFolder, line.value)); break;
+    case ManifestKey::Arg: plan.args.push_back({resolveManifestPath(gameFolder, line.value).text(), false}); break;
+    case ManifestKey::Verbatim: plan.args.push_back({std::string(line.value), true}); break;
+    case ManifestKey::Forward:
+      if (line.value == kForwardArguments) plan.forwardArguments = true;
+      break;
     case ManifestKey::Env: plan.env.push_back({std::string(line.envName), std::string(line.envValue)}); break;
     case ManifestKey::Stdout: plan.standardOutput = std::string(line.value); break;
     case ManifestKey::Stderr: plan.standardError = std::string(line.value); break;

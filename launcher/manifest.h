@@ -17,18 +17,29 @@ struct EnvironmentPair {
   friend bool operator==(const EnvironmentPair&, const EnvironmentPair&) = default;
 };
 
+// One argument of the game's command line.
+struct LaunchArgument {
+  std::string text;       // an "arg" value resolved against the game folder, or a "verbatim" value
+  bool verbatim = false;  // from a "verbatim" line: passed as written, never a path
+  friend bool operator==(const LaunchArgument&, const LaunchArgument&) = default;
+};
+
+// The only value of "forward" that does something.
+inline constexpr std::string_view kForwardArguments = "arguments";
+
 // The parsed launch manifest.
 struct LaunchPlan {
   std::optional<WinPath> exe;
   std::optional<WinPath> cwd;
-  std::vector<WinPath> args;
+  std::vector<LaunchArgument> args;  // "arg" and "verbatim" lines, in file order
   std::vector<EnvironmentPair> env;
   std::optional<std::string> standardOutput;  // unresolved, from the last "stdout" line
   std::optional<std::string> standardError;   // unresolved, from the last "stderr" line
+  bool forwardArguments = false;              // a "forward=arguments" line
 };
 
-// The six keys the launcher knows.
-enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr };
+// The keys the launcher knows.
+enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward };
 
 // The key as written in a manifest ("exe", "stdout", ...).
 std::string_view manifestKeyName(ManifestKey key);
@@ -38,7 +49,7 @@ enum class ManifestLineKind {
   Blank,              // nothing left after the trailing white space is cut
   Comment,            // starts with '#'
   NoEquals,           // ignored: not a comment and no '='
-  UnknownKey,         // ignored: the text before the first '=' is none of the six keys
+  UnknownKey,         // ignored: the text before the first '=' is none of the keys
   EnvWithoutEquals,   // ignored: an env value without a second '='
   Applied,            // read into the plan under `key`
 };
@@ -73,7 +84,8 @@ void forEachManifestLine(std::string_view text, Visit&& visit) {
 }
 
 // What an applied line does to the plan; lines of any other kind change nothing. `exe`, `cwd` and
-// `arg` values are resolved against the game folder here.
+// `arg` values are resolved against the game folder here. A "forward" line with a value other
+// than "arguments" changes nothing either, as a line with an unknown key would.
 void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder);
 
 // Never fails: lines that do not fit the format are skipped.

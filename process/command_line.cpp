@@ -48,7 +48,21 @@ Result<void> appendArgument(std::u16string& commandLine, std::string_view argume
   return {};
 }
 
-Result<std::u16string> buildCommandLine(std::string_view program, std::span<const std::string> arguments) {
+namespace {
+
+Result<std::u16string> withinLimit(std::u16string commandLine, std::size_t limitWithTerminator) {
+  if (commandLine.size() + 1 > limitWithTerminator) {
+    return std::unexpected(SystemError::fromOsCode(win32::kErrorFilenameExcedRange));
+  }
+  return commandLine;
+}
+
+bool isBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
+
+}  // namespace
+
+Result<std::u16string> buildCommandLine(std::string_view program, std::span<const std::string> arguments,
+                                        std::u16string_view forwarded) {
   // The program token is always quoted and never escaped: Windows file names cannot hold a quote,
   // and the child's parser takes argv[0] up to the next quote without treating backslashes.
   std::u16string commandLine;
@@ -61,7 +75,60 @@ Result<std::u16string> buildCommandLine(std::string_view program, std::span<cons
       return std::unexpected(std::move(appended.error()));
     }
   }
-  return commandLine;
+  // The launcher's own arguments as the store or shortcut wrote them: the game's parser, whatever
+  // its rules, sees the same text it would have seen had it been started directly.
+  if (!forwarded.empty()) {
+    commandLine += u' ';
+    commandLine += forwarded;
+  }
+  return withinLimit(std::move(commandLine), kCommandLineLimit);
+}
+
+std::u16string_view argumentsAfterProgramName(std::u16string_view commandLine) {
+  std::size_t end = 0;
+  if (!commandLine.empty() && commandLine.front() == u'"') {
+    std::size_t closing = commandLine.find(u'"', 1);
+    end = closing == std::u16string_view::npos ? commandLine.size() : closing + 1;
+  } else {
+    while (end < commandLine.size() && !isBlank(commandLine[end])) ++end;
+  }
+  while (end < commandLine.size() && isBlank(commandLine[end])) ++end;
+  return commandLine.substr(end);
+}
+
+std::vector<std::u16string> splitArguments(std::u16string_view text) {
+  std::vector<std::u16string> arguments;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  for (;;) {
+    while (i < n && isBlank(text[i])) ++i;
+    if (i == n) return arguments;
+    std::u16string argument;
+    bool inQuotes = false;
+    while (i < n && (inQuotes || !isBlank(text[i]))) {
+      std::size_t backslashes = 0;
+      while (i < n && text[i] == u'\\') {
+        ++backslashes;
+        ++i;
+      }
+      if (i < n && text[i] == u'"') {
+        argument.append(backslashes / 2, u'\\');
+        if (backslashes % 2 == 1) {
+          argument += u'"';
+        } else if (inQuotes && i + 1 < n && text[i + 1] == u'"') {
+          argument += u'"';
+          ++i;
+        } else {
+          inQuotes = !inQuotes;
+        }
+        ++i;
+      } else {
+        argument.append(backslashes, u'\\');
+        if (i < n && (inQuotes || !isBlank(text[i]))) argument += text[i++];
+      }
+    }
+    arguments.push_back(std::move(argument));
+  }
 }
 
 // Batch scripts.
@@ -89,16 +156,16 @@ bool needsBatchQuotes(std::u16string_view units) {
 
 }  // namespace
 
-Result<void> appendBatchArgument(std::u16string& commandLine, std::string_view argument) {
+namespace {
+
+Result<void> appendBatchUnits(std::u16string& commandLine, std::u16string_view units) {
   // A line break ends the command for cmd.exe; what follows would run as a command of its own.
-  if (argument.find_first_of("\r\n") != std::string_view::npos) {
+  if (units.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return std::unexpected(SystemError::fromMessage(kInvalidBatchArguments));
   }
-  if (argument.find('\0') != std::string_view::npos) {
+  if (units.find(u'\0') != std::u16string_view::npos) {
     return std::unexpected(SystemError::fromMessage(kNulInProvidedData));
   }
-  std::u16string units;
-  appendWideUnits(units, argument);
   const bool quoted = needsBatchQuotes(units);
 
   if (quoted) commandLine += u'"';
@@ -126,7 +193,16 @@ Result<void> appendBatchArgument(std::u16string& commandLine, std::string_view a
   return {};
 }
 
-Result<std::u16string> buildBatchCommandLine(std::u16string_view scriptPath, std::span<const std::string> arguments) {
+}  // namespace
+
+Result<void> appendBatchArgument(std::u16string& commandLine, std::string_view argument) {
+  std::u16string units;
+  appendWideUnits(units, argument);
+  return appendBatchUnits(commandLine, units);
+}
+
+Result<std::u16string> buildBatchCommandLine(std::u16string_view scriptPath, std::span<const std::string> arguments,
+                                             std::u16string_view forwarded) {
   std::u16string commandLine = u"cmd.exe /e:ON /v:OFF /d /c \"\"";
   // The script path is written unescaped inside quotes, so it must not be able to close them.
   if (scriptPath.find(u'"') != std::u16string_view::npos || (!scriptPath.empty() && scriptPath.back() == u'\\')) {
@@ -140,13 +216,19 @@ Result<std::u16string> buildBatchCommandLine(std::u16string_view scriptPath, std
       return std::unexpected(std::move(appended.error()));
     }
   }
+  // cmd.exe would act on a store's & or %...% in the text as written, so the launcher's own
+  // arguments are taken apart as the game's runtime would and each is quoted like the manifest's.
+  for (const std::u16string& argument : splitArguments(forwarded)) {
+    commandLine += u' ';
+    if (Result<void> appended = appendBatchUnits(commandLine, argument); !appended) {
+      return std::unexpected(std::move(appended.error()));
+    }
+  }
   // Closes the quote opened before the script path: cmd.exe /c then drops the outer pair and runs
   // the rest unchanged.
   commandLine += u'"';
-  if (commandLine.size() > kBatchCommandLineLimit) {
-    return std::unexpected(SystemError::fromOsCode(win32::kErrorFilenameExcedRange));
-  }
-  return commandLine;
+  // The limit counts the line without its terminator.
+  return withinLimit(std::move(commandLine), kBatchCommandLineLimit + 1);
 }
 
 }  // namespace tollvane

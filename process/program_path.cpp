@@ -184,7 +184,8 @@ Result<WideString> commandInterpreterPath(const ProgramPathSystem& system) {
 }
 
 Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const std::string> arguments,
-                                       const std::optional<std::string>& childPath, const ProgramPathSystem& system) {
+                                       const std::optional<std::string>& childPath, const ProgramPathSystem& system,
+                                       std::u16string_view forwarded) {
   Result<WideString> applicationName = resolveProgramPath(program, childPath, system);
   if (!applicationName) return std::unexpected(std::move(applicationName.error()));
   Result<bool> batch = isBatchScript(*applicationName, system);
@@ -195,11 +196,11 @@ Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const
     // cmd.exe's own syntax applies; so cmd.exe is started here, with every argument quoted for it.
     Result<WideString> interpreter = commandInterpreterPath(system);
     if (!interpreter) return std::unexpected(std::move(interpreter.error()));
-    Result<std::u16string> commandLine = buildBatchCommandLine(applicationName->units(), arguments);
+    Result<std::u16string> commandLine = buildBatchCommandLine(applicationName->units(), arguments, forwarded);
     if (!commandLine) return std::unexpected(std::move(commandLine.error()));
     return PreparedCommand{std::move(*interpreter), std::move(*commandLine)};
   }
-  Result<std::u16string> commandLine = buildCommandLine(program, arguments);
+  Result<std::u16string> commandLine = buildCommandLine(program, arguments, forwarded);
   if (!commandLine) return std::unexpected(std::move(commandLine.error()));
   return PreparedCommand{std::move(*applicationName), std::move(*commandLine)};
 }

@@ -58,10 +58,12 @@ bool hasBatchExtension(std::u16string_view path);
 // skipped.
 std::vector<std::string> splitSearchPath(std::string_view value);
 
-// The application name and command line for a program path and its arguments. `childPath` is
-// the PATH the child will get, when the start request overrides PATH.
+// The application name and command line for a program path and its arguments, and the launcher's
+// own arguments when they are passed on (`forwarded`, empty for none). `childPath` is the PATH the
+// child will get, when the start request overrides PATH.
 Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const std::string> arguments,
-                                       const std::optional<std::string>& childPath, const ProgramPathSystem& system);
+                                       const std::optional<std::string>& childPath, const ProgramPathSystem& system,
+                                       std::u16string_view forwarded = {});
 
 // The application name: the path as given, with ".exe" found where it was left out, or a bare
 // name searched for in a fixed list of folders.
@@ -89,7 +91,8 @@ const ProgramPathSystem& windowsProgramPathSystem();
 
 // Each of these is its rule with the running system.
 Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const std::string> arguments,
-                                       const std::optional<std::string>& childPath);
+                                       const std::optional<std::string>& childPath,
+                                       std::u16string_view forwarded = {});
 Result<WideString> resolveProgramPath(std::string_view program, const std::optional<std::string>& childPath);
 Result<WideString> toUserPath(std::string_view path);
 std::optional<WideString> programExists(std::string_view path);

@@ -40,8 +40,8 @@ constexpr ProgramPathSystem kWindows{
 const ProgramPathSystem& windowsProgramPathSystem() { return kWindows; }
 
 Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const std::string> arguments,
-                                       const std::optional<std::string>& childPath) {
-  return rules::prepareCommand(program, arguments, childPath, kWindows);
+                                       const std::optional<std::string>& childPath, std::u16string_view forwarded) {
+  return rules::prepareCommand(program, arguments, childPath, kWindows, forwarded);
 }
 
 Result<WideString> resolveProgramPath(std::string_view program, const std::optional<std::string>& childPath) {

@@ -40,6 +40,8 @@ Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view direc
 struct StartCommand {
   std::string program;
   std::vector<std::string> arguments;
+  // The launcher's own arguments, passed on after `arguments` as written; empty for none.
+  std::u16string forwardedArguments;
   EnvironmentOverrides environmentOverrides;
   std::string workingDirectory;
   std::uint32_t creationFlags = 0;
@@ -58,6 +60,7 @@ struct StreamTarget {
 struct StartRequest {
   std::string program;
   std::vector<std::string> arguments;
+  std::u16string forwardedArguments;
   EnvironmentOverrides environmentOverrides;
   std::string workingDirectory;
   StreamTarget standardInput;

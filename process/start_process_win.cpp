@@ -32,6 +32,7 @@ StartRequest startRequestFor(StartCommand command) {
   StartRequest request;
   request.program = std::move(command.program);
   request.arguments = std::move(command.arguments);
+  request.forwardedArguments = std::move(command.forwardedArguments);
   request.environmentOverrides = std::move(command.environmentOverrides);
   request.workingDirectory = std::move(command.workingDirectory);
   request.creationFlags = command.creationFlags;
@@ -57,7 +58,8 @@ Result<StartedProcess> startProcess(const StartRequest& request) {
   std::optional<std::vector<EnvironmentEntry>> environment = childEnvironment(request.environmentOverrides);
 
   Result<PreparedCommand> command =
-      prepareCommand(request.program, request.arguments, childSearchPath(request.environmentOverrides, environment));
+      prepareCommand(request.program, request.arguments, childSearchPath(request.environmentOverrides, environment),
+                     request.forwardedArguments);
   if (!command) return std::unexpected(std::move(command.error()));
   command->commandLine += u'\0';
 

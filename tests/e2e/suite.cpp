@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/wide.h"
 #include "tests/support/test_main.h"
 
 namespace tollvane::e2e {
@@ -97,11 +98,29 @@ std::unique_ptr<GameFolder> LauncherTest::makeGameAt(const std::filesystem::path
 ExitStatus LauncherTest::launch(const GameFolder& game, const LaunchOptions& launchOptions) {
   std::vector<std::string> command = {game.launcher().string()};
   command.insert(command.end(), launchOptions.arguments.begin(), launchOptions.arguments.end());
+  if (launchOptions.commandLine) {
+    const std::filesystem::path lineFile = game.root().parent_path() / "launcher-command-line.txt";
+    std::string bytes;
+    for (char16_t unit : *launchOptions.commandLine) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    writeFile(lineFile, bytes);
+    command = {paths.testProgram("start_exactly").string(), windowsPathOf(game.launcher()), windowsPathOf(lineFile)};
+  }
   ProcessOptions options = SharedSessions::get().wine().command(command);
   options.setEnvironment.insert(options.setEnvironment.end(), launchOptions.environment.begin(),
                                 launchOptions.environment.end());
   options.standardError = launchOptions.wineOutput;
   return runProcess(options, 60s);
+}
+
+std::u16string LauncherTest::launcherCommandLine(const GameFolder& game, std::u16string_view tail) {
+  std::u16string line = u"\"";
+  appendWideUnits(line, windowsPathOf(game.launcher()));
+  line += u"\" ";
+  line += tail;
+  return line;
 }
 
 BoxRun LauncherTest::launchExpectingBox(const GameFolder& game, bool relay, const std::vector<std::string>& arguments) {

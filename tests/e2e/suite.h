@@ -72,8 +72,13 @@ class LauncherTest : public E2ETest {
     std::vector<std::string> arguments;
     std::vector<std::pair<std::string, std::string>> environment;  // WINEDEBUG too
     std::filesystem::path wineOutput;  // Wine's standard error, where traces go
+    // The launcher's whole command line, unit for unit, instead of `arguments`: the launcher is
+    // then started by start_exactly.exe, as a store client would start it.
+    std::optional<std::u16string> commandLine;
   };
   ExitStatus launch(const GameFolder& game, const LaunchOptions& options = {});
+  // The command line a store client gives the launcher: its quoted Windows path, one blank, `tail`.
+  static std::u16string launcherCommandLine(const GameFolder& game, std::u16string_view tail);
   // Runs the launcher on the suite's display with traces on, closing every box it shows.
   BoxRun launchExpectingBox(const GameFolder& game, bool relay = true,
                             const std::vector<std::string>& arguments = {});

@@ -72,7 +72,7 @@ TEST(LaunchManifest, AllKeysInFileOrder) {
   ASSERT_TRUE(plan.cwd);
   EXPECT_EQ(plan.cwd->text(), "C:\\Games\\X\\data");
   std::vector<std::string> args;
-  for (const WinPath& arg : plan.args) args.push_back(arg.text());
+  for (const LaunchArgument& arg : plan.args) args.push_back(arg.text);
   EXPECT_EQ(args, (std::vector<std::string>{"C:\\Games\\X\\-windowed", "C:\\Games\\X",
                                             "C:\\Tools\\x.cfg", "C:\\Games\\X\\-windowed"}));
   EXPECT_EQ(plan.env, (std::vector<EnvironmentPair>{
