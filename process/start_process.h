@@ -40,11 +40,11 @@ Result<WorkingDirectoryArgument> workingDirectoryArgument(std::string_view direc
 struct StartCommand {
   std::string program;
   std::vector<std::string> arguments;
-  // The launcher's own arguments, passed on after `arguments` as written; empty for none.
-  std::u16string forwardedArguments;
   EnvironmentOverrides environmentOverrides;
   std::string workingDirectory;
   std::uint32_t creationFlags = 0;
+  // The launcher's own arguments, passed on after `arguments` as written; empty for none.
+  std::u16string forwardedArguments;
 };
 
 #ifdef _WIN32
@@ -60,13 +60,13 @@ struct StreamTarget {
 struct StartRequest {
   std::string program;
   std::vector<std::string> arguments;
-  std::u16string forwardedArguments;
   EnvironmentOverrides environmentOverrides;
   std::string workingDirectory;
   StreamTarget standardInput;
   StreamTarget standardOutput;
   StreamTarget standardError;
   std::uint32_t creationFlags = 0;
+  std::u16string forwardedArguments;  // as in StartCommand
 };
 
 // A request with the command's fields, every stream on the null device.

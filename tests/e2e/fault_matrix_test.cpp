@@ -252,18 +252,12 @@ std::vector<FaultRow> faultRows() {
        .box = "Could not start {game}\\probe.exe: Directory name invalid. (os error 267)",
        .exitStatus = 1,
        .failsAtTheStart = true},
-      // Windows refuses a command line of more than 32,767 units; Wine 8 cuts it to 32,766 and
-      // starts the game. The launcher passes the whole line either way: the game gets its start.
+      // Windows refuses a command line of more than 32,767 units and Wine 8 cuts it to 32,766 and
+      // starts the game with a cut argument list; the launcher refuses it itself, before any start.
       {.name = "CommandLinePastTheSystemsLimit",
        .arrange = withProbe(manifestWithArguments(argumentsPastTheLimit())),
-       .gameStarts = true,
-       .checkStart =
-           [](const FaultScene& scene, const ProbeReport& report) {
-             std::string line = "\"" + windowsPathOf(scene.game().root() / "probe.exe") + "\"";
-             for (const std::string& argument : argumentsPastTheLimit()) line += " " + argument;
-             ASSERT_GT(line.size(), 32767u);
-             EXPECT_EQ(report.commandLine, line.substr(0, 32766)) << "cut by Wine, whole from the launcher";
-           }},
+       .box = "Could not start {game}\\probe.exe: File name is too long. (os error 206)",
+       .exitStatus = 1},
       {.name = "OneEnvironmentValueOf32768Characters",
        .arrange = withProbe("exe=probe.exe\nenv=TOLLVANE_BIG=" + kBigValue + "\n"),
        .gameStarts = true,

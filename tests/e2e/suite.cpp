@@ -95,20 +95,25 @@ std::unique_ptr<GameFolder> LauncherTest::makeGameAt(const std::filesystem::path
   return std::make_unique<GameFolder>(root, paths.launcher());
 }
 
-ExitStatus LauncherTest::launch(const GameFolder& game, const LaunchOptions& launchOptions) {
+ProcessOptions LauncherTest::launcherProcess(const GameFolder& game, const std::vector<std::string>& arguments,
+                                             const std::optional<std::u16string>& commandLine) const {
   std::vector<std::string> command = {game.launcher().string()};
-  command.insert(command.end(), launchOptions.arguments.begin(), launchOptions.arguments.end());
-  if (launchOptions.commandLine) {
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  if (commandLine) {
     const std::filesystem::path lineFile = game.root().parent_path() / "launcher-command-line.txt";
     std::string bytes;
-    for (char16_t unit : *launchOptions.commandLine) {
+    for (char16_t unit : *commandLine) {
       bytes += static_cast<char>(unit & 0xFF);
       bytes += static_cast<char>(unit >> 8);
     }
     writeFile(lineFile, bytes);
     command = {paths.testProgram("start_exactly").string(), windowsPathOf(game.launcher()), windowsPathOf(lineFile)};
   }
-  ProcessOptions options = SharedSessions::get().wine().command(command);
+  return SharedSessions::get().wine().command(command);
+}
+
+ExitStatus LauncherTest::launch(const GameFolder& game, const LaunchOptions& launchOptions) {
+  ProcessOptions options = launcherProcess(game, launchOptions.arguments, launchOptions.commandLine);
   options.setEnvironment.insert(options.setEnvironment.end(), launchOptions.environment.begin(),
                                 launchOptions.environment.end());
   options.standardError = launchOptions.wineOutput;
@@ -123,11 +128,9 @@ std::u16string LauncherTest::launcherCommandLine(const GameFolder& game, std::u1
   return line;
 }
 
-BoxRun LauncherTest::launchExpectingBox(const GameFolder& game, bool relay, const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = {game.launcher().string()};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  ProcessOptions options = SharedSessions::get().wine().command(command);
-  return runAndCloseBoxes(options, SharedSessions::get().display(),
+BoxRun LauncherTest::launchExpectingBox(const GameFolder& game, bool relay, const std::vector<std::string>& arguments,
+                                        const std::optional<std::u16string>& commandLine) {
+  return runAndCloseBoxes(launcherProcess(game, arguments, commandLine), SharedSessions::get().display(),
                           BoxRunOptions{.relay = relay, .traceFile = game.root().parent_path() / "trace.txt"});
 }
 

@@ -79,9 +79,14 @@ class LauncherTest : public E2ETest {
   ExitStatus launch(const GameFolder& game, const LaunchOptions& options = {});
   // The command line a store client gives the launcher: its quoted Windows path, one blank, `tail`.
   static std::u16string launcherCommandLine(const GameFolder& game, std::u16string_view tail);
-  // Runs the launcher on the suite's display with traces on, closing every box it shows.
-  BoxRun launchExpectingBox(const GameFolder& game, bool relay = true,
-                            const std::vector<std::string>& arguments = {});
+  // Runs the launcher on the suite's display with traces on, closing every box it shows; with a
+  // command line, started by start_exactly.exe as `launch` does.
+  BoxRun launchExpectingBox(const GameFolder& game, bool relay = true, const std::vector<std::string>& arguments = {},
+                            const std::optional<std::u16string>& commandLine = std::nullopt);
+
+ private:
+  ProcessOptions launcherProcess(const GameFolder& game, const std::vector<std::string>& arguments,
+                                 const std::optional<std::u16string>& commandLine) const;
 };
 
 // A host command's exit status with its standard output and error together.
