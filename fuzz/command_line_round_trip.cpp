@@ -167,7 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::u16string> expected{program};
   bool holdsNul = false;
   while (auto text = nextText(in)) {
-    holdsNul = holdsNul || text->find(u'\0') != std::u16string::npos;
     const bool verbatim = !text->empty() && text->front() == u'v';
     if (verbatim) {
       plan.args.push_back({wtf8Of(text->substr(1)), true});
@@ -176,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::u16string units;
     appendWideUnits(units, plan.args.back().text);
+    // Checked on the resolved text: a later piece with a drive starts the path over, dropping
+    // what came before it.
+    holdsNul = holdsNul || units.find(u'\0') != std::u16string::npos;
     expected.push_back(std::move(units));
   }
 

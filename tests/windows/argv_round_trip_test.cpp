@@ -61,5 +61,38 @@ TEST(ArgvRoundTrip, CommandLineToArgvGivesBackAMillionGeneratedLists) {
   std::printf("%d lists, %zu arguments in %.1f s\n", kLists, arguments, seconds);
 }
 
+// A store client quotes its arguments as buildCommandLine does; passed on by the launcher after the
+// manifest's, they come back from the game's line as the list the store meant, and splitArguments
+// (for a batch script) reads the launcher's own line the same way.
+TEST(ArgvRoundTrip, ForwardedArgumentsComeBackAfterTheManifestsOnes) {
+  testing::ArgumentLists lists(20261214);
+  const std::string program = "C:\\Games\\My Game\\game.exe";
+  std::vector<std::string> manifest;
+  std::vector<std::string> store;
+  for (int round = 0; round < kLists / 10; ++round) {
+    std::vector<std::u16string> expected = lists.next();
+    const std::vector<std::u16string> passedOn = lists.next();
+    manifest.clear();
+    store.clear();
+    for (const std::u16string& units : expected) manifest.push_back(fromWide(units));
+    for (const std::u16string& units : passedOn) store.push_back(fromWide(units));
+
+    Result<std::u16string> launcherLine = buildCommandLine("C:\\Games\\My Game\\tollvane.exe", store);
+    ASSERT_TRUE(launcherLine) << "round " << round;
+    const std::u16string_view forwarded = argumentsAfterProgramName(*launcherLine);
+    ASSERT_EQ(splitArguments(forwarded), passedOn) << "round " << round << ": " << fromWide(*launcherLine);
+
+    Result<std::u16string> line = buildCommandLine(program, manifest, forwarded);
+    ASSERT_TRUE(line) << "round " << round;
+    expected.insert(expected.end(), passedOn.begin(), passedOn.end());
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(wideChars(line->c_str()), &argc);
+    ASSERT_NE(argv, nullptr) << "round " << round;
+    std::optional<std::string> difference = differenceFrom(argv, argc, expected);
+    LocalFree(argv);
+    ASSERT_FALSE(difference) << "round " << round << ": " << *difference << "\ncommand line: " << fromWide(*line);
+  }
+}
+
 }  // namespace
 }  // namespace tollvane
