@@ -145,55 +145,48 @@ TEST_F(LauncherArguments, JsonMarksEachArgumentsKey) {
   EXPECT_TRUE(launch["launcherArguments"].isNull());
 }
 
-struct RefusalCase {
-  std::string name;
-  std::string manifest;
-  std::optional<std::string> launcherArguments;
-  std::string code;
-  std::string says;  // part of the finding's message
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
-
-class Refusals : public LauncherArguments, public ::testing::WithParamInterface<RefusalCase> {};
+// An argument that fills the line after the quoted program and its blank to 32,766 characters.
+const std::string kFits(32766 - kGame.size() - 1, 'a');
 
 // Each refusal is the launcher's message 6, with the error it would show.
-TEST_P(Refusals, PredictMessageSix) {
-  const RefusalCase& c = GetParam();
-  writeManifest(c.manifest);
-  std::vector<std::string> arguments;
-  if (c.launcherArguments) arguments = {"--launcher-arguments", *c.launcherArguments};
-  const json::Value r = report(arguments);
-  EXPECT_TRUE(r["launch"].isNull());
-  EXPECT_EQ(r["failure"]["message"].number, 6);
-  EXPECT_TRUE(r["failure"]["text"].text.starts_with("Could not start C:\\Games\\X\\")) << r["failure"]["text"].text;
-  ASSERT_EQ(r["findings"].items.size(), 1u) << codesOf(r);
-  const json::Value& finding = r["findings"].items[0];
-  EXPECT_EQ(finding["code"].text, c.code);
-  EXPECT_NE(finding["message"].text.find(c.says), std::string::npos) << finding["message"].text;
-  if (c.code != "TV061") {
+TEST_F(LauncherArguments, RefusalsPredictMessageSix) {
+  struct Case {
+    std::string name;
+    std::string manifest;
+    std::optional<std::string> launcherArguments;
+    std::string code;
+    std::string says;  // part of the finding's message
+  };
+  const std::vector<Case> cases = {
+      {"line break in the launcher's arguments", "exe=start.bat\nforward=arguments\n", "a\nb", "TV061",
+       "passes on from its own command line"},
+      {"line one over the limit", "exe=game.exe\nverbatim=" + kFits + "a\n", std::nullopt, "TV065",
+       "the command line would be longer than 32,766 characters"},
+      {"limit passed by the launcher's arguments", "exe=game.exe\nverbatim=" + kFits + "\nforward=arguments\n", "b",
+       "TV065", "with the launcher's own arguments passed on, the command line"},
+      {"batch limit passed by the launcher's arguments", "exe=start.bat\nforward=arguments\n", std::string(8200, 'b'),
+       "TV063", "with the launcher's own arguments passed on, the command interpreter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeManifest(c.manifest);
+    std::vector<std::string> arguments;
+    if (c.launcherArguments) arguments = {"--launcher-arguments", *c.launcherArguments};
+    const json::Value r = report(arguments);
+    EXPECT_TRUE(r["launch"].isNull());
+    EXPECT_EQ(r["failure"]["message"].number, 6);
+    EXPECT_TRUE(r["failure"]["text"].text.starts_with("Could not start C:\\Games\\X\\")) << r["failure"]["text"].text;
+    ASSERT_EQ(r["findings"].items.size(), 1u) << codesOf(r);
+    const json::Value& finding = r["findings"].items[0];
+    EXPECT_EQ(finding["code"].text, c.code);
+    EXPECT_NE(finding["message"].text.find(c.says), std::string::npos) << finding["message"].text;
+    if (c.code == "TV061") continue;
     EXPECT_TRUE(r["failure"]["text"].text.ends_with("(os error 206)")) << r["failure"]["text"].text;
 #ifndef _WIN32
     EXPECT_NE(r["failure"]["text"].text.find(": The filename or extension is too long."), std::string::npos);
 #endif
   }
 }
-
-// An argument that fills the line after the quoted program and its blank to 32,766 characters.
-const std::string kFits(32766 - kGame.size() - 1, 'a');
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Refusals,
-    ::testing::Values(
-        RefusalCase{"line_break_in_launcher_arguments", "exe=start.bat\nforward=arguments\n", "a\nb", "TV061",
-                    "passes on from its own command line"},
-        RefusalCase{"line_one_over_the_limit", "exe=game.exe\nverbatim=" + kFits + "a\n", std::nullopt, "TV065",
-                    "the command line would be longer than 32,766 characters"},
-        RefusalCase{"limit_passed_by_launcher_arguments", "exe=game.exe\nverbatim=" + kFits + "\nforward=arguments\n",
-                    "b", "TV065", "with the launcher's own arguments passed on, the command line"},
-        RefusalCase{"batch_limit_passed_by_launcher_arguments", "exe=start.bat\nforward=arguments\n",
-                    std::string(8200, 'b'), "TV063", "with the launcher's own arguments passed on, the command interpreter"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(LauncherArguments, LineOfExactlyTheLimitStarts) {
   writeManifest("exe=game.exe\nverbatim=" + kFits + "\n");
