@@ -95,7 +95,8 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   if (!root) return std::unexpected("no install root can be made for " + options.gameFolder + ": give --install-root");
   std::optional<PlayerMachine> machine = makePlayerMachine(options.gameFolder, *root);
   if (!machine) return std::unexpected("the install root " + *root + " is not an absolute Windows path");
-  Checking checking{.machine = std::move(*machine), .boxTexts = options.boxTexts};
+  Checking checking{
+      .machine = std::move(*machine), .boxTexts = options.boxTexts, .launcherArguments = options.launcherArguments};
   checking.report.folder = options.gameFolder;
   checking.report.manifest = "installer/launch.txt";
   checking.report.installRoot = checking.machine.installRoot.text();

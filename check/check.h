@@ -12,6 +12,7 @@
 
 #include "check/findings.h"
 #include "launcher/box_texts.h"
+#include "launcher/manifest.h"
 
 namespace tollvane::check {
 
@@ -45,7 +46,11 @@ struct LaunchView {
   std::string program;                       // the application name
   std::optional<std::string> batchScript;    // for a batch script, the script cmd.exe runs
   std::string commandLine;
-  std::vector<std::string> arguments;        // the resolved arg values, in order
+  std::vector<LaunchArgument> arguments;     // the resolved arg values and the verbatim ones, in order
+  bool forwardsArguments = false;            // a forward=arguments line: the launcher's own arguments follow
+  // The launcher's own arguments as the tool was told them (--launcher-arguments), after the
+  // program name as the launcher reads it; whether they are in commandLine is forwardsArguments.
+  std::optional<std::string> launcherArguments;
   std::string workingDirectory;              // as lpCurrentDirectory receives it
   std::vector<EnvironmentOverride> environment;  // in the order of the environment block
   std::optional<OutputFile> standardOutput;
@@ -79,6 +84,9 @@ struct CheckOptions {
   std::set<std::string, std::less<>> asErrors;     // codes reported as errors
   // The box's words, from a given launcher (--launcher); nothing: the launcher's built-in words.
   std::optional<BoxTexts> boxTexts;
+  // What a store or shortcut adds after the launcher's path on its command line
+  // (--launcher-arguments); nothing: the launcher is started without arguments.
+  std::optional<std::string> launcherArguments;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

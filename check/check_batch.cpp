@@ -31,22 +31,27 @@ void checkBatchScript(Checking& checking, const LaunchView& view) {
   }
 }
 
-bool reportBatchRefusal(Checking& checking, const SystemError& error, const std::vector<std::string>& arguments) {
+bool reportBatchRefusal(Checking& checking, const SystemError& error, const StartCommand& command,
+                        bool byLauncherArguments) {
   if (error == SystemError::fromMessage(kInvalidBatchArguments)) {
-    std::optional<std::size_t> line;
-    for (const std::string& argument : arguments) {
+    // The manifest's arguments come first; a break found in none of them is in the launcher's own.
+    for (const std::string& argument : command.arguments) {
       if (argument.find_first_of("\r\n") != std::string::npos) {
-        line = lineOfArgument(checking, argument);
-        break;
+        checking.add("TV061", {lineOfArgument(checking, argument)},
+                     "a batch script argument holds a line break, which the launcher refuses", "remove the carriage return");
+        return true;
       }
     }
-    checking.add("TV061", {line}, "a batch script argument holds a line break, which the launcher refuses",
-                 "remove the carriage return");
+    checking.add("TV061", {},
+                 "an argument the launcher passes on from its own command line (--launcher-arguments) holds a line "
+                 "break, which the launcher refuses for a batch script",
+                 "start a program instead of a batch script if the launcher's arguments may hold line breaks");
     return true;
   }
   if (error.osCode() && *error.osCode() == win32::kErrorFilenameExcedRange) {
     checking.add("TV063", {checking.lastLine(ManifestKey::Exe)},
-                 "the command interpreter's line would pass 8191 characters, which cmd.exe refuses",
+                 std::string(byLauncherArguments ? "with the launcher's own arguments passed on, " : "") +
+                     "the command interpreter's line would pass 8191 characters, which cmd.exe refuses",
                  "use fewer or shorter arguments, or a program instead of a batch script");
     return true;
   }

@@ -10,8 +10,8 @@ namespace tollvane::check {
 namespace {
 
 // The keys the launcher knows, in the order the messages list them.
-constexpr ManifestKey kKeys[] = {ManifestKey::Exe, ManifestKey::Cwd,    ManifestKey::Arg,
-                                 ManifestKey::Env, ManifestKey::Stdout, ManifestKey::Stderr};
+constexpr ManifestKey kKeys[] = {ManifestKey::Exe, ManifestKey::Cwd,    ManifestKey::Arg,    ManifestKey::Verbatim,
+                                 ManifestKey::Env, ManifestKey::Stdout, ManifestKey::Stderr, ManifestKey::Forward};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDirective = "tollvane-check:";
@@ -130,16 +130,37 @@ void checkQuotes(Checking& checking, const ManifestLine& line, std::string_view 
   std::string_view inner = trimLeadingBlanks(value);
   if (inner.size() < 2 || inner.front() != '"' || inner.back() != '"') return;
   inner = inner.substr(1, inner.size() - 2);
-  const bool path = line.key != ManifestKey::Env;
+  const bool path = line.key != ManifestKey::Env && line.key != ManifestKey::Verbatim;
   checking.add("TV026", {line.number, column},
                "the value " + quoted(value) + " is in quotes, which are not syntax here: " +
                    (path ? "the path includes them" : "the game receives them"),
                "write " + quoted(std::string(key) + "=" + std::string(inner)));
 }
 
+// Any other value does nothing, with no sign of it: a slip of the pen (`Arguments`, `args`) is the
+// likely cause, and the game then misses what the store passes.
+void checkForward(Checking& checking, const ManifestLine& line) {
+  if (line.value == kForwardArguments) return;
+  std::string_view bare = trimBlanks(line.value);
+  if (bare.size() >= 2 && bare.front() == '"' && bare.back() == '"') bare = trimBlanks(bare.substr(1, bare.size() - 2));
+  const bool meantArguments = editDistance(bare, kForwardArguments) <= 2 ||
+                              (bare.size() >= 3 && equalFoldingAscii(bare.substr(0, 3), "arg"));
+  const std::string why = meantArguments ? "surely meant `arguments`, but only that exact value counts"
+                                         : "the only value that does something is `arguments`";
+  checking.add("TV028", {line.number, valueColumn(line)},
+               "the forward value " + quoted(line.value) + " is not `arguments` (" + why +
+                   "), so the launcher ignores the line and passes none of its own arguments on",
+               meantArguments ? "write " + lineWith("forward", kForwardArguments)
+                              : "write " + lineWith("forward", kForwardArguments) + " to pass them on, or remove the line");
+}
+
 void checkAppliedLine(Checking& checking, const ManifestLine& line) {
   const ManifestKey key = *line.key;
   checking.keyLines[key].push_back(line.number);
+  if (key == ManifestKey::Forward) {
+    checkForward(checking, line);
+    return;
+  }
   if (key == ManifestKey::Env) {
     checkQuotes(checking, line, "env=" + std::string(line.envName), line.envValue,
                 valueColumn(line) + characterCount(line.envName) + 1);
@@ -154,7 +175,7 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     case ManifestKey::Cwd:
     case ManifestKey::Stdout:
     case ManifestKey::Stderr: checkPathValue(checking, line); return;
-    case ManifestKey::Verbatim: checking.argLines.push_back(line.number); return;
+    case ManifestKey::Verbatim: checkVerbatim(checking, line); return;
     case ManifestKey::Env:
     case ManifestKey::Forward: return;
   }

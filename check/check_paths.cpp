@@ -167,15 +167,24 @@ void checkArgument(Checking& checking, const ManifestLine& line) {
   const Place place{line.number, valueColumn(line)};
   if (line.value.empty()) {
     checking.add("TV031", place, "an empty arg gives the game the game folder " + quoted(checking.machine.installRoot.text()),
-                 "remove the line if no argument is meant");
+                 "remove the line if no argument is meant, or write `verbatim=` for an empty argument");
   } else if (looksLikeSwitch(line.value)) {
     checking.add("TV030", place,
                  "the arg " + quoted(line.value) + " looks like a switch, but every arg is a path: the game receives " +
                      quoted(checking.plan.args.back().text),
-                 "pass switches only if the game accepts them as paths");
+                 "write " + quoted("verbatim=" + std::string(line.value)) + " to pass it as written");
   }
   checkPathValue(checking, line);
   checkArgumentFile(checking, line, WinPath(checking.plan.args.back().text));
+}
+
+void checkVerbatim(Checking& checking, const ManifestLine& line) {
+  checking.argLines.push_back(line.number);
+  if (!line.value.empty() && isBlank(line.value.front())) {
+    checking.add("TV035", {line.number, valueColumn(line)},
+                 "the verbatim value " + quoted(line.value) + " starts with a blank, which is part of the argument",
+                 "write " + quoted("verbatim=" + std::string(trimLeadingBlanks(line.value))));
+  }
 }
 
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what) {

@@ -71,9 +71,28 @@ Place exePlace(const Checking& checking) {
   return {line, line ? std::optional<std::size_t>(5) : std::nullopt};
 }
 
-void reportStartError(Checking& checking, const SystemError& error, const StartCommand& command) {
-  if (reportBatchRefusal(checking, error, command.arguments)) {
+// How the start was tried: through the command interpreter or not, and whether it would work
+// without the launcher's own arguments.
+struct StartAttempt {
+  bool batch = false;
+  bool byLauncherArguments = false;
+};
+
+bool isOverLimit(const SystemError& error) {
+  return error.osCode() && *error.osCode() == win32::kErrorFilenameExcedRange;
+}
+
+void reportStartError(Checking& checking, const SystemError& error, const StartCommand& command, StartAttempt attempt) {
+  if (attempt.batch && reportBatchRefusal(checking, error, command, attempt.byLauncherArguments)) {
     // The launcher's own refusal: the box below follows.
+  } else if (!attempt.batch && isOverLimit(error) &&
+             !buildCommandLine(command.program, command.arguments, command.forwardedArguments)) {
+    checking.add("TV065", exePlace(checking),
+                 std::string(attempt.byLauncherArguments ? "with the launcher's own arguments passed on, " : "") +
+                     "the command line would be longer than 32,766 characters, the most CreateProcessW takes, so the "
+                     "launcher refuses to start the game",
+                 attempt.byLauncherArguments ? "pass fewer or shorter arguments to the launcher"
+                                             : "use fewer or shorter arguments");
   } else if (error == SystemError::fromMessage(kProgramNotFound) && !checking.machine.uncheckedProbes.empty()) {
     checking.add("TV017", exePlace(checking),
                  "the bare name " + quoted(command.program) +
@@ -86,6 +105,37 @@ void reportStartError(Checking& checking, const SystemError& error, const StartC
                  "correct the exe, env or cwd lines");
   }
   checking.fail(startFailure(checking.plan.exe->view(), error));
+}
+
+// The batch script the start runs through the command interpreter; nothing for a program.
+std::optional<WideString> batchScriptOf(const StartCommand& command, const std::optional<std::string>& childPath,
+                                        const ProgramPathSystem& system) {
+  Result<WideString> script = rules::resolveProgramPath(command.program, childPath, system);
+  if (!script) return std::nullopt;
+  Result<bool> batch = rules::isBatchScript(*script, system);
+  if (!batch || !*batch) return std::nullopt;
+  return std::move(*script);
+}
+
+// The launcher's command line after its program name, for one started as
+// `"<install root>\tollvane.exe" TAIL`: the launcher reads it with argumentsAfterProgramName, which
+// drops the tail's leading blanks. Any file name does, as the quoted token ends at its quote.
+std::u16string launcherArgumentsFor(const Checking& checking, std::string_view tail) {
+  std::u16string line = u"\"";
+  appendWideUnits(line, checking.machine.installRoot.text());
+  if (!line.ends_with(u'\\')) line += u'\\';
+  line += u"tollvane.exe\" ";
+  appendWideUnits(line, tail);
+  return std::u16string(argumentsAfterProgramName(line));
+}
+
+// Without forward=arguments the launcher never reads its own command line: what the store adds is lost.
+void checkArgumentsDropped(Checking& checking, const LaunchView& view) {
+  if (checking.plan.forwardArguments || !view.launcherArguments || view.launcherArguments->empty()) return;
+  checking.add("TV018", {},
+               "the launcher is given arguments (--launcher-arguments), but no `forward=arguments` line passes them "
+               "on, so the game does not receive them",
+               "add `forward=arguments` if the game needs them");
 }
 
 // The child's environment as startProcess builds it; fills the view's overrides.
@@ -161,13 +211,18 @@ bool checkExecutable(Checking& checking) {
 void planStart(Checking& checking) {
   const LaunchPlan& plan = checking.plan;
   const WinPath workingDirectory = workingDirectoryFor(plan, checking.machine.installRoot);
-  StartCommand command = rules::startCommandFor(plan, workingDirectory, machineCompareNames);
+  std::u16string launcherArguments;
+  if (checking.launcherArguments) launcherArguments = launcherArgumentsFor(checking, *checking.launcherArguments);
+  StartCommand command = rules::startCommandFor(plan, workingDirectory, machineCompareNames, launcherArguments);
 
   LaunchView view;
   view.exe = plan.exe->text();
   std::optional<Result<FileMetadata>> exeMetadata = metadataOf(checking.machine, plan.exe->view());
   if (exeMetadata) view.exeIsRegularFile = *exeMetadata && isRegularFile(**exeMetadata);
-  view.arguments = command.arguments;
+  view.arguments = plan.args;
+  view.forwardsArguments = plan.forwardArguments;
+  if (checking.launcherArguments) view.launcherArguments = fromWide(launcherArguments);
+  checkArgumentsDropped(checking, view);
   std::vector<EnvironmentEntry> environment = childEnvironment(command, view);
   std::optional<std::string> childPath =
       rules::childSearchPath(command.environmentOverrides, environment, machineCompareNames);
@@ -182,15 +237,22 @@ void planStart(Checking& checking) {
 
   // startProcess: the command, then the block, then the working directory, then CreateProcessW.
   ProgramPathSystem system = programPathSystemOf(checking.machine);
-  Result<PreparedCommand> prepared = rules::prepareCommand(command.program, command.arguments, childPath, system);
-  if (!prepared) return reportStartError(checking, prepared.error(), command);
+  Result<PreparedCommand> prepared =
+      rules::prepareCommand(command.program, command.arguments, childPath, system, command.forwardedArguments);
+  if (!prepared) {
+    const StartAttempt attempt{
+        .batch = batchScriptOf(command, childPath, system).has_value(),
+        .byLauncherArguments = !command.forwardedArguments.empty() &&
+                               rules::prepareCommand(command.program, command.arguments, childPath, system).has_value()};
+    return reportStartError(checking, prepared.error(), command, attempt);
+  }
   if (!command.environmentOverrides.entries.empty()) {
     if (Result<std::u16string> block = buildEnvironmentBlock(environment); !block) {
-      return reportStartError(checking, block.error(), command);
+      return reportStartError(checking, block.error(), command, {});
     }
   }
   Result<WorkingDirectoryArgument> directory = rules::workingDirectoryArgument(command.workingDirectory, machineIsOwnFullPath);
-  if (!directory) return reportStartError(checking, directory.error(), command);
+  if (!directory) return reportStartError(checking, directory.error(), command, {});
   view.program = fromWide(prepared->applicationName.units());
   view.commandLine = fromWide(prepared->commandLine);
   view.workingDirectory = fromWide(std::u16string_view(directory->data()));
@@ -202,9 +264,8 @@ void planStart(Checking& checking) {
                  "name the exe by its path in the game folder");
   }
   // For a batch start the application name is the interpreter; the script is the resolved program.
-  Result<WideString> script = rules::resolveProgramPath(command.program, childPath, system);
-  Result<bool> batch = script ? rules::isBatchScript(*script, system) : Result<bool>(false);
-  const bool isBatch = batch && *batch;
+  std::optional<WideString> script = batchScriptOf(command, childPath, system);
+  const bool isBatch = script.has_value();
   if (isBatch) {
     view.batchScript = fromWide(script->units());
     checkBatchScript(checking, view);

@@ -15,6 +15,7 @@
 #include "launcher/manifest.h"
 #include "launcher/messages.h"
 #include "platform/files.h"
+#include "process/start_process.h"
 
 namespace tollvane::check {
 
@@ -39,6 +40,8 @@ struct Checking {
            std::optional<Severity> severity = std::nullopt);
   // The box's words: a given launcher's (--launcher), or nothing for the built-in ones.
   std::optional<BoxTexts> boxTexts = std::nullopt;
+  // The tail of the launcher's own command line (--launcher-arguments), as given.
+  std::optional<std::string> launcherArguments = std::nullopt;
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);
@@ -53,16 +56,17 @@ std::size_t valueColumn(const ManifestLine& line);
 bool readManifestFile(Checking& checking, FileText& text);
 
 // check_lines.cpp: each line as the launcher's reader saw it, keys and the format's traps (TV003,
-// TV004, TV020 to TV027), and the checks of the value by key.
+// TV004, TV020 to TV028), and the checks of the value by key.
 void checkLine(Checking& checking, const ManifestLine& line);
 void checkRepeatedKeys(Checking& checking);
 
-// check_paths.cpp: path values (TV013, TV030 to TV034, TV070, TV071).
+// check_paths.cpp: path values and arguments (TV013, TV030 to TV035, TV070, TV071).
 void checkPathValue(Checking& checking, const ManifestLine& line);
 // TV033: a relative value whose `..` climbs above the game folder, or that starts over from a
 // root or drive; `baseDepth` is how far below the game folder the value's base lies.
 void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth);
 void checkArgument(Checking& checking, const ManifestLine& line);
+void checkVerbatim(Checking& checking, const ManifestLine& line);
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what);
 void checkLongPath(Checking& checking, std::string_view windowsPath, Place place);
 // Late checks of every arg, once the whole plan is known (TV034, TV070).
@@ -79,11 +83,13 @@ void checkSharedOutputFile(Checking& checking, const LaunchView& view);
 
 // check_batch.cpp: batch scripts (TV060, TV062) and the refusals of a batch start (TV061, TV063).
 void checkBatchScript(Checking& checking, const LaunchView& view);
-// The launcher's refusals of a batch start; false for any other start error.
-bool reportBatchRefusal(Checking& checking, const SystemError& error, const std::vector<std::string>& arguments);
+// The launcher's refusals of a batch start; false for any other start error. `byLauncherArguments`:
+// the start would work without the launcher's own arguments.
+bool reportBatchRefusal(Checking& checking, const SystemError& error, const StartCommand& command,
+                        bool byLauncherArguments);
 
-// check_start.cpp: the exe (TV010 to TV012, TV017) and the start plan, with the working
-// directory (TV015) and the start errors (TV061, TV063, TV064).
+// check_start.cpp: the exe (TV010 to TV012, TV017) and the start plan, with the launcher's own
+// arguments (TV018), the working directory (TV015) and the start errors (TV061, TV063 to TV065).
 bool checkExecutable(Checking& checking);
 void planStart(Checking& checking);
 

@@ -52,12 +52,17 @@ constexpr FindingRule kRules[] = {
     {"TV017", N, "the `exe` is a bare name, searched for at start in the system folders and the player's `PATH` (a warning when it cannot be checked)",
      "A bare name may find another program on the player's machine. Name the exe by its path in the game folder.",
      "`exe=C:game.exe`"},
+    {"TV018", W, "the launcher is given arguments (`--launcher-arguments`), but no `forward=arguments` line passes them on",
+     "Without forward=arguments the launcher ignores its own command line, so what a store or shortcut adds never "
+     "reaches the game. Add forward=arguments if the game needs those arguments.",
+     "`--launcher-arguments '-AUTH_PASSWORD=…'` and no `forward` line"},
     {"TV020", E, "a known key except for case or blanks around it: ignored by the launcher",
      "Keys are compared byte for byte, so the launcher ignores the line. Write the key in lower case, with no blank "
      "before or after it, and no blank after the `=`.",
      "`EXE=`, ` exe=`, `exe =`"},
     {"TV021", W, "an unknown key; the nearest known key is suggested",
-     "The launcher ignores lines with other keys. Remove the line or use one of exe, cwd, arg, env, stdout, stderr.",
+     "The launcher ignores lines with other keys. Remove the line or use one of exe, cwd, arg, verbatim, env, stdout, "
+     "stderr, forward.",
      "`foo=x`"},
     {"TV022", W, "a line without `=` that is not a comment",
      "The launcher ignores it. Start a comment with `#`, or write key=value.",
@@ -81,11 +86,16 @@ constexpr FindingRule kRules[] = {
      "An inline directive is `# tollvane-check: ignore CODE[,CODE…]` on the line before the one it concerns. Correct "
      "it, or it ignores nothing.",
      "`# tollvane-check: ignore TV999`"},
+    {"TV028", W, "a `forward` line whose value is not `arguments`: the launcher ignores it",
+     "Only forward=arguments passes the launcher's own arguments on to the game; any other value, in other case or "
+     "with a blank, does nothing. Write forward=arguments, or remove the line.",
+     "`forward=Arguments`, `forward=args`"},
     {"TV030", W, "a relative `arg` that looks like a switch; shows the path it becomes",
-     "Every arg is a path, resolved against the game folder. Pass switches only if the game accepts them as paths.",
+     "Every arg is a path, resolved against the game folder. Write a switch as a verbatim line, which is passed as "
+     "written.",
      "`arg=-windowed`, `arg=/fullscreen`, `arg=--mode=fast`, `arg=+set`"},
     {"TV031", W, "an empty `arg`: the game receives the game folder",
-     "Remove the line if no argument is meant.",
+     "Remove the line if no argument is meant; verbatim= passes an empty argument.",
      "`arg=`"},
     {"TV032", W, "an `exe`, `cwd` or `arg` value that starts with a blank",
      "A blank after `=` belongs to the value and so to the path. Remove it.",
@@ -97,6 +107,9 @@ constexpr FindingRule kRules[] = {
      "The game receives a path to a file that is not shipped. Correct the name, unless the game creates the file "
      "itself.",
      "`arg=data/level1.mpa` beside `data/level1.map`"},
+    {"TV035", W, "a `verbatim` value that starts with a blank",
+     "A blank after `=` belongs to the value, so the game receives an argument that starts with it. Remove it.",
+     "`verbatim= -windowed`"},
     {"TV040", W, "an `env` line without a second `=` (ignored)",
      "The launcher adds nothing for it. Write env=NAME=value; env=NAME= sets the variable empty.",
      "`env=DEBUG`"},
@@ -106,7 +119,7 @@ constexpr FindingRule kRules[] = {
     {"TV042", N, "an `env` line that replaces a variable Windows or the game's runtime relies on",
      "Keep it only if the game needs exactly this value.",
      "`env=PATH=C:\\Tools`, `env=TEMP=…`"},
-    {"TV043", W, "a `%NAME%` in an `env`, `arg` or path value: nothing expands it",
+    {"TV043", W, "a `%NAME%` in an `env`, `arg`, `verbatim` or path value: nothing expands it",
      "The launcher passes values as written; the game receives `%NAME%` itself. Write the value out, or have the "
      "installer write it.",
      "`env=SAVES=%APPDATA%\\X`, `arg=%TEMP%/x.log`"},
@@ -139,6 +152,12 @@ constexpr FindingRule kRules[] = {
     {"TV064", E, "any other reason the launcher cannot build the start (message 6)",
      "The player sees \"Could not start ...\". Correct the exe, env or cwd lines.",
      "`env=A=x` with a U+0000 in it"},
+    {"TV065", E,
+     "the command line would be longer than 32,766 characters, the system's limit, which the launcher refuses "
+     "(message 6, os error 206)",
+     "CreateProcessW takes no longer line (32,767 with its terminating NUL). Use fewer or shorter arguments; with "
+     "forward=arguments the launcher's own arguments count too.",
+     "many long `arg` lines"},
     {"TV070", W, "a resolved path under the install root of 260 characters or more",
      "Programs without long-path support fail at 260 characters. Shorten the folder names.",
      "a deep `arg`"},

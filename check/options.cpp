@@ -73,6 +73,13 @@ constexpr OptionRule kOptions[] = {
        o.language = std::string(value);
        return std::nullopt;
      }},
+    {"--launcher-arguments", "TEXT",
+     "show the start as if a store or shortcut gave the launcher TEXT after its path on its command line (as "
+     "\"C:\\Games\\X\\tollvane.exe\" TEXT); with forward=arguments the command line shows them passed on",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       o.launcherArguments = std::string(value);
+       return std::nullopt;
+     }},
     {"--version", "", "print the tool's name and version, and exit",
      [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
        o.version = true;
@@ -169,7 +176,8 @@ std::expected<ToolOptions, std::string> parseToolOptions(const std::vector<std::
 std::string_view usageLine() {
   return "usage: tollvane-check [--install-root WINPATH] [--format text|json|github|sarif] [--strict]\n"
          "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]]\n"
-         "                      [--launcher FILE [--language TAG]] [GAME_FOLDER…]\n";
+         "                      [--launcher FILE [--language TAG]] [--launcher-arguments TEXT]\n"
+         "                      [GAME_FOLDER…]\n";
 }
 
 std::string helpText() {

@@ -23,6 +23,7 @@ struct ToolOptions {
   std::set<std::string, std::less<>> asErrors;
   std::optional<std::string> launcher;       // --launcher: the launcher whose box texts are shown
   std::optional<std::string> language;       // --language: a language tag, as known to the launcher
+  std::optional<std::string> launcherArguments;  // --launcher-arguments: what follows the launcher's path
   bool help = false;
   bool version = false;
 };

@@ -25,8 +25,15 @@ std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
                     "\"program\": " + jsonString(launch.program) + "," + in +
                     "\"batchScript\": " + jsonOptional(launch.batchScript) + "," + in +
                     "\"commandLine\": " + jsonString(launch.commandLine) + "," + in + "\"arguments\": [";
-  for (std::size_t i = 0; i < launch.arguments.size(); ++i) out += (i ? ", " : "") + jsonString(launch.arguments[i]);
-  out += "]," + in + "\"workingDirectory\": " + jsonString(launch.workingDirectory) + "," + in + "\"environment\": [";
+  for (std::size_t i = 0; i < launch.arguments.size(); ++i) out += (i ? ", " : "") + jsonString(launch.arguments[i].text);
+  // A parallel array, so that `arguments` stays the list of strings it always was.
+  out += "]," + in + "\"argumentKeys\": [";
+  for (std::size_t i = 0; i < launch.arguments.size(); ++i) {
+    out += std::string(i ? ", " : "") + (launch.arguments[i].verbatim ? "\"verbatim\"" : "\"arg\"");
+  }
+  out += "]," + in + "\"forwardsArguments\": " + jsonBool(launch.forwardsArguments) + "," + in +
+         "\"launcherArguments\": " + jsonOptional(launch.launcherArguments);
+  out += "," + in + "\"workingDirectory\": " + jsonString(launch.workingDirectory) + "," + in + "\"environment\": [";
   for (std::size_t i = 0; i < launch.environment.size(); ++i) {
     const EnvironmentOverride& entry = launch.environment[i];
     out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(entry.name) + ", \"value\": " +

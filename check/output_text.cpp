@@ -15,6 +15,26 @@ std::string outputLine(const std::optional<OutputFile>& file, std::string_view s
   return shownText(file->path) + " (" + yesNo(file->folderExists, "folder exists", "folder missing: discarded") + ")";
 }
 
+// Where the launcher's own arguments go, on a line of its own so that the command line above stays
+// the exact one, ready to copy; nothing when the launcher neither is given nor passes on any.
+std::string forwardedText(const LaunchView& launch) {
+  const bool given = launch.launcherArguments && !launch.launcherArguments->empty();
+  if (!launch.forwardsArguments) {
+    return given ? "nothing: without a forward=arguments line the launcher drops its own arguments" : "";
+  }
+  if (launch.launcherArguments && !given) return "nothing: the launcher is given no arguments (forward=arguments)";
+  if (given) {
+    return shownText(*launch.launcherArguments) +
+           (launch.batchScript ? " (the launcher's own arguments, split and quoted in the line above)"
+                               : " (the launcher's own arguments, at the end of the line above)");
+  }
+  return launch.batchScript
+             ? "the launcher's own arguments, split and each quoted, before the last quote of the line above "
+               "(forward=arguments)"
+             : "the launcher's own arguments, unchanged, after one blank at the end of the line above "
+               "(forward=arguments)";
+}
+
 std::string planText(const LaunchView& launch) {
   std::string out = "Program:           " + shownText(launch.program);
   if (!launch.batchScript) out += " (" + yesNo(launch.exeIsRegularFile, "regular file", "not a regular file") + ")";
@@ -24,11 +44,14 @@ std::string planText(const LaunchView& launch) {
            yesNo(launch.exeIsRegularFile, "regular file", "not a regular file") + "), run by the interpreter above\n";
   }
   out += "Command line:      " + shownText(launch.commandLine) + "\n";
+  if (std::string forwarded = forwardedText(launch); !forwarded.empty()) out += "Forwarded:         " + forwarded + "\n";
   out += "Arguments:";
   if (launch.arguments.empty()) out += "         none";
   out += "\n";
   for (std::size_t i = 0; i < launch.arguments.size(); ++i) {
-    out += "  " + std::to_string(i + 1) + ". " + shownText(launch.arguments[i]) + "\n";
+    out += "  " + std::to_string(i + 1) + ". " + shownText(launch.arguments[i].text);
+    if (launch.arguments[i].verbatim) out += " (verbatim: passed as written)";
+    out += "\n";
   }
   out += "Working directory: " + shownText(launch.workingDirectory) + "\n";
   out += "Environment:";

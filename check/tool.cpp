@@ -57,7 +57,8 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
   ToolRun run;
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
-    CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors, boxTexts};
+    CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors, boxTexts,
+                       options->launcherArguments};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());

@@ -39,7 +39,8 @@ class CheckSamples : public ::testing::TestWithParam<Sample> {
 TEST_P(CheckSamples, FindingsAndPlan) {
   const Sample& sample = GetParam();
   samples::layOut(sample, folder, kRoot);
-  std::expected<CheckReport, std::string> report = checkGameFolder({samples::utf8(folder), std::string(kRoot)});
+  std::expected<CheckReport, std::string> report = checkGameFolder(
+      {.gameFolder = samples::utf8(folder), .installRoot = std::string(kRoot), .launcherArguments = sample.launcherArguments});
   ASSERT_TRUE(report) << report.error();
 
   std::vector<std::string> expected = sample.findings;

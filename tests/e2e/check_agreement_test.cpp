@@ -1,7 +1,10 @@
 // tollvane-check and the launcher agree: for every sample folder the launcher can start, the
 // launcher under Wine calls CreateProcessW with exactly the program, command line and working
 // directory that tollvane-check --format json printed for that folder. The Windows tool runs under
-// Wine with the real system; the Linux tool answers too wherever it can know the answer.
+// Wine with the real system; the Linux tool answers too wherever it can know the answer. A sample
+// with the launcher's own arguments starts the launcher with exactly that command line, as a store
+// would, and the game's own view of its command line must be the tool's too.
+#include "platform/wide.h"
 #include "tests/e2e/suite.h"
 #include "tests/e2e/wine_trace.h"
 #include "tests/support/check_samples.h"
@@ -66,30 +69,56 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
   std::unique_ptr<GameFolder> game = makeGame("/" + sample.name);
   layOut(sample, *game, probe());
   const std::string root = windowsPathOf(game->root());
+  std::vector<std::string> options = {"--format", "json", "--install-root", root};
+  if (sample.launcherArguments) options.insert(options.end(), {"--launcher-arguments", *sample.launcherArguments});
 
-  std::optional<json::Value> windows = checkReport(
-      SharedSessions::get().wine().command({windowsTool().string(), "--format", "json", "--install-root", root, root}),
-      game->root().parent_path() / "windows.json");
+  std::vector<std::string> windowsCommand = {windowsTool().string()};
+  windowsCommand.insert(windowsCommand.end(), options.begin(), options.end());
+  windowsCommand.push_back(root);
+  std::optional<json::Value> windows =
+      checkReport(SharedSessions::get().wine().command(windowsCommand), game->root().parent_path() / "windows.json");
   ASSERT_TRUE(windows);
   const json::Value& shown = (*windows)["launch"];
   ASSERT_FALSE(shown.isNull());
   ASSERT_TRUE((*windows)["failure"].isNull()) << (*windows)["failure"]["text"].text;
 
   std::filesystem::path trace = game->root().parent_path() / "relay.txt";
-  ExitStatus status = launch(*game, {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
+  const std::filesystem::path probeReport = game->root().parent_path() / "probe-report.txt";
+  LaunchOptions launchOptions{.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace};
+  if (sample.launcherArguments) {
+    launchOptions.environment.emplace_back("PROBE_REPORT", windowsPathOf(probeReport));
+    std::u16string tail;
+    appendWideUnits(tail, *sample.launcherArguments);
+    launchOptions.commandLine = launcherCommandLine(*game, tail);
+  }
+  ExitStatus status = launch(*game, launchOptions);
   EXPECT_EQ(status.code, 0) << "the launcher showed a box";
+  // The launcher's own start, by start_exactly.exe, is traced too: the game's is the other one.
   std::vector<std::vector<RelayArgument>> calls = relayCalls(readWholeFile(trace), "KERNEL32.CreateProcessW");
+  const std::string launcherPath = windowsPathOf(game->launcher());
+  std::erase_if(calls, [&](const std::vector<RelayArgument>& call) {
+    return !call.empty() && call[0].text && call[0].text->utf8() == launcherPath;
+  });
   ASSERT_FALSE(calls.empty());
   ASSERT_EQ(calls[0].size(), 10u);
   expectTraced(calls[0][0], shown["program"].text, "application name");
   expectTraced(calls[0][1], shown["commandLine"].text, "command line");
   expectTraced(calls[0][7], shown["workingDirectory"].text, "working directory");
 
+  // The trace cuts long lines: the game reports the whole line it got, the launcher's arguments at its end.
+  if (sample.launcherArguments && !sample.batch) {
+    std::optional<probe::ProbeReport> report = waitForReport(probeReport);
+    ASSERT_TRUE(report) << "the game did not report";
+    EXPECT_EQ(report->commandLine, shown["commandLine"].text);
+  }
+
   // The Linux tool models the machine; the system directory's spelling is Wine's own.
   if (sample.batch) return;
-  std::optional<json::Value> linux = checkReport(
-      ProcessOptions{.argv = {TOLLVANE_E2E_HOST_CHECK, "--format", "json", "--install-root", root, game->root().string()}},
-      game->root().parent_path() / "linux.json");
+  std::vector<std::string> linuxCommand = {TOLLVANE_E2E_HOST_CHECK};
+  linuxCommand.insert(linuxCommand.end(), options.begin(), options.end());
+  linuxCommand.push_back(game->root().string());
+  std::optional<json::Value> linux =
+      checkReport(ProcessOptions{.argv = linuxCommand}, game->root().parent_path() / "linux.json");
   ASSERT_TRUE(linux);
   for (std::string member : {"program", "commandLine", "workingDirectory"}) {
     EXPECT_EQ((*linux)["launch"][member].text, shown[member].text) << member;

@@ -58,7 +58,10 @@ class Validators : public ::testing::Test {
     for (const samples::Sample& sample : samples::checkSamples()) {
       std::filesystem::path output = folder / (sample.name + std::string(extension));
       const std::string game = (kWork / "folders" / sample.name).string();
-      run({TOLLVANE_CHECK_TOOL, "--format", std::string(format), "--install-root", std::string(kRoot), game}, output);
+      std::vector<std::string> argv = {TOLLVANE_CHECK_TOOL, "--format", std::string(format), "--install-root", std::string(kRoot)};
+      if (sample.launcherArguments) argv.insert(argv.end(), {"--launcher-arguments", *sample.launcherArguments});
+      argv.push_back(game);
+      run(argv, output);
       EXPECT_FALSE(e2e::readWholeFile(output).empty()) << sample.name;
       files.push_back(output.string());
       all.push_back(game);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct Sample {
   bool batch = false;
   bool noManifest = false;
   bool endToEnd = true;  // false: the launcher cannot start it under Wine, though the tool finds no fault
+  // What a store or shortcut adds after the launcher's path (--launcher-arguments); the end-to-end
+  // suite starts the launcher with exactly that command line.
+  std::optional<std::string> launcherArguments = std::nullopt;
 };
 
 // Test names show the sample's name instead of its bytes.
@@ -102,6 +106,10 @@ inline void layOut(const Sample& sample, const std::filesystem::path& folder, st
     }
   }
 }
+
+// What a store adds after the launcher's path: blanks, quotes, cmd.exe's & ^ and %, non-ASCII.
+inline constexpr std::string_view kStoreTail =
+    "-AUTH_PASSWORD=0123abcd \"-title=Gr\xC3\xBC\xC3\x9F\x65 & Co\" x&y %PATH% ^z \"a \\\"q\\\" b\" C:\\dir\\ \xE6\x97\xA5\xE6\x9C\xAC";
 
 inline const std::vector<Sample>& checkSamples() {
   const std::string longName(130, 'l');
@@ -364,6 +372,56 @@ inline const std::vector<Sample>& checkSamples() {
        .findings = {"TV002@1", "TV010"},
        .failureMessage = 4},
       {.name = "no-manifest", .findings = {"TV001"}, .failureMessage = 3, .noManifest = true},
+      {.name = "forward-arguments",
+       .manifest = "exe=bin/game.exe\nverbatim=-windowed\narg=data/x.cfg\nverbatim=say \"hi\"\nforward=arguments\n",
+       .files = {{"bin/game.exe", Content::Program}, {"data/x.cfg", Content::Text}},
+       .program = "{root}\\bin\\game.exe",
+       .commandLine = "\"{root}\\bin\\game.exe\" -windowed {root}\\data\\x.cfg \"say \\\"hi\\\"\" " + std::string(kStoreTail),
+       .workingDirectory = "{root}",
+       .launcherArguments = "  " + std::string(kStoreTail)},
+      {.name = "verbatim-traps",
+       .manifest = "exe=game.exe\nverbatim= -lead\nverbatim=\"quoted\"\nverbatim=\nverbatim=%TEMP%\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV026@3", "TV035@2", "TV043@5"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" \" -lead\" \\\"quoted\\\" \"\" %TEMP%",
+       .workingDirectory = "{root}"},
+      {.name = "forward-not-arguments",
+       .manifest = "exe=game.exe\nforward=Arguments\nforward=args\nforward=all\nForward=arguments\nforwrd=arguments\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV018", "TV020@5", "TV025@6", "TV028@2", "TV028@3", "TV028@4"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}",
+       .launcherArguments = "-AUTH_PASSWORD=0123abcd"},
+      {.name = "batch-forward-arguments",
+       .manifest = "exe=start.bat\nforward=arguments\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV060@1"},
+       .program = "{system}\\cmd.exe",
+       .commandLine = "cmd.exe /e:ON /v:OFF /d /c \"\"{root}\\start.bat\" -a \"b c\" \"x&y\" "
+                      "\"%%cd:~,%PATH%%cd:~,%\" \"^z\" Gr\xC3\xBC\xC3\x9F\x65\"",
+       .workingDirectory = "{root}",
+       .batch = true,
+       .launcherArguments = "-a \"b c\" x&y %PATH% ^z Gr\xC3\xBC\xC3\x9F\x65"},
+      {.name = "batch-forwarded-line-break",
+       .manifest = "exe=start.bat\nforward=arguments\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV061"},
+       .failureMessage = 6,
+       .batch = true,
+       .launcherArguments = "-a \"b\nc\""},
+      {.name = "command-line-too-long",
+       .manifest = "exe=game.exe\nverbatim=" + std::string(32800, 'v') + "\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV065@1"},
+       .failureMessage = 6},
+      {.name = "forwarded-line-too-long",
+       .manifest = "exe=game.exe\nforward=arguments\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV065@1"},
+       .failureMessage = 6,
+       .launcherArguments = std::string(32800, 'f')},
       {.name = "not-utf8",
        .manifest = "exe=game.exe\narg=caf\xE9\n",
        .files = {{"game.exe", Content::Program}},
