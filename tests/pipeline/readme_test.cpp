@@ -1,5 +1,5 @@
-// The README shows what the code holds: its table of findings is the code's table, and its usage
-// line is the tool's own.
+// The README shows what the code holds: its table of findings is the code's table, its usage line
+// is the tool's own, and its table of launch.txt keys has a row for every key the launcher reads.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +7,7 @@
 
 #include "check/findings.h"
 #include "check/options.h"
+#include "launcher/manifest.h"
 
 namespace tollvane::check {
 namespace {
@@ -41,6 +42,15 @@ TEST(Readme, UsageIsTheToolsOwn) {
   EXPECT_NE(text.find(std::string(usageLine()).substr(std::string_view("usage: ").size())), std::string::npos)
       << "the README's usage differs from the tool's:\n"
       << usageLine();
+}
+
+TEST(Readme, KeyTableHasARowForEveryKeyTheLauncherReads) {
+  const std::string table = tableStartingWith(readme(), "| key ");
+  ASSERT_FALSE(table.empty()) << "no table of launch.txt keys in the README";
+  for (int key = 0; key <= static_cast<int>(ManifestKey::Forward); ++key) {
+    const std::string row = "| `" + std::string(manifestKeyName(static_cast<ManifestKey>(key))) + "`";
+    EXPECT_NE(table.find("\n" + row), std::string::npos) << row << " is missing from the README's table of keys";
+  }
 }
 
 }  // namespace
