@@ -72,10 +72,11 @@ class Validators : public ::testing::Test {
     return files;
   }
 
-  // ajv's verdict on every file: each must be named "valid".
+  // ajv's verdict on every file: each must be named "valid". `draft` is the JSON Schema draft the
+  // schema is written in, as ajv's option for it names drafts (draft7, draft2020).
   void expectValidByAjv(const std::vector<std::string>& files, const std::filesystem::path& schema,
-                        std::string_view spec) {
-    std::vector<std::string> argv = {(kTools / "ajv").string(), "validate", "--spec=" + std::string(spec),
+                        std::string_view draft) {
+    std::vector<std::string> argv = {(kTools / "ajv").string(), "validate", "--spec=" + std::string(draft),
                                      "--strict=false", "--errors=text", "-s", schema.string()};
     for (const std::string& file : files) {
       argv.push_back("-d");
