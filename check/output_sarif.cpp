@@ -1,21 +1,13 @@
 // SARIF 2.1.0, the format code-scanning services read: one run of tollvane-check with a rule per
 // code of the findings table, and a result per finding on the manifest, whose path is given
 // relative to its game folder (the base GAME_FOLDER, or GAME_FOLDER_n for the n-th of several).
+// SARIF's levels "error", "warning" and "note" are the severities' own names.
 #include "check/output.h"
 #include "check/report_text.h"
 #include "check/tool.h"
 
 namespace tollvane::check {
 namespace {
-
-std::string_view sarifLevel(Severity severity) {
-  switch (severity) {
-    case Severity::Error: return "error";
-    case Severity::Warning: return "warning";
-    case Severity::Note: return "note";
-  }
-  return {};
-}
 
 std::string textObject(std::string_view text) { return "{\"text\": " + jsonString(text) + "}"; }
 
@@ -27,7 +19,7 @@ std::string sarifRules() {
     out += std::string(i ? "," : "") + "\n            {\"id\": " + jsonString(rule.code) +
            ", \"shortDescription\": " + textObject(rule.title) + ", \"fullDescription\": " + textObject(rule.help) +
            ", \"help\": " + textObject(std::string(rule.help) + " Example: " + std::string(rule.example)) +
-           ", \"defaultConfiguration\": {\"level\": " + jsonString(sarifLevel(rule.severity)) + "}}";
+           ", \"defaultConfiguration\": {\"level\": " + jsonString(severityName(rule.severity)) + "}}";
   }
   return out;
 }
@@ -63,7 +55,7 @@ std::string sarifResult(const Finding& finding, const CheckReport& report, std::
   }
   location += "}}";
   return "{\"ruleId\": " + jsonString(finding.code) + ", \"ruleIndex\": " + std::to_string(ruleIndex(finding.code)) +
-         ", \"level\": " + jsonString(sarifLevel(finding.severity)) + ", \"message\": " +
+         ", \"level\": " + jsonString(severityName(finding.severity)) + ", \"message\": " +
          textObject(finding.message()) + ", \"locations\": [" + location + "]}";
 }
 

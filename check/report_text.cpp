@@ -73,23 +73,34 @@ std::string wellFormed(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// One byte of well-formed text as the text output shows it: C0 controls and DEL escaped.
+void appendShown(std::string& out, char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (c == '\r') {
+    out += "\\r";
+  } else if (c == '\n') {
+    out += "\\n";
+  } else if (c == '\t') {
+    out += "\\t";
+  } else if (byte < 0x20 || byte == 0x7F) {
+    appendEscape(out, "\\x%02X", byte);
+  } else {
+    out += c;
+  }
+}
+
+}  // namespace
+
 std::string shownText(std::string_view text, bool keepLineFeeds) {
   std::string out;
   out.reserve(text.size());
   for (char c : wellFormed(text)) {
-    auto byte = static_cast<unsigned char>(c);
     if (c == '\n' && keepLineFeeds) {
       out += c;
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      appendEscape(out, "\\x%02X", byte);
     } else {
-      out += c;
+      appendShown(out, c);
     }
   }
   return out;
@@ -123,7 +134,6 @@ std::string jsonString(std::string_view text) {
 std::string githubEscaped(std::string_view text, bool property) {
   std::string out;
   for (char c : wellFormed(text)) {
-    auto byte = static_cast<unsigned char>(c);
     if (c == '%') {
       out += "%25";
     } else if (c == '\r') {
@@ -134,12 +144,8 @@ std::string githubEscaped(std::string_view text, bool property) {
       out += "%3A";
     } else if (property && c == ',') {
       out += "%2C";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      appendEscape(out, "\\x%02X", byte);
     } else {
-      out += c;
+      appendShown(out, c);
     }
   }
   return out;

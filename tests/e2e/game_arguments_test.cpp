@@ -12,8 +12,6 @@ namespace {
 using namespace std::chrono_literals;
 using probe::ProbeReport;
 
-std::string narrow(std::u16string_view units) { return fromWide(units); }
-
 // Arguments as an Epic Games Store client passes them to the game it starts.
 constexpr std::u16string_view kStoreArguments =
     u"-AUTH_LOGIN=unused -AUTH_PASSWORD=0123abcd -AUTH_TYPE=exchangecode -epicapp=Game -epicenv=Prod -EpicPortal";
@@ -80,7 +78,7 @@ TEST_F(GameArgumentsTest, ForwardedArgumentsEndTheGamesCommandLineUnchanged) {
   std::optional<ProbeReport> report = startWith(*game, u" \t" + tail);
   ASSERT_TRUE(report);
   const std::string folder = windowsPathOf(game->root());
-  EXPECT_EQ(report->commandLine, probeToken(*game) + " " + folder + "\\data\\a.cfg -windowed " + narrow(tail));
+  EXPECT_EQ(report->commandLine, probeToken(*game) + " " + folder + "\\data\\a.cfg -windowed " + fromWide(tail));
   EXPECT_EQ(afterProgram(*report),
             (std::vector<std::string>{folder + "\\data\\a.cfg", "-windowed", "two words", "say \"hi\"", "a&b", "%PATH%",
                                       "^caret", "back\\\"x", "H\xC3\xB6he", "\xED\xA0\x80", "x"}));
@@ -90,7 +88,7 @@ TEST_F(GameArgumentsTest, AStoresArgumentsArriveUnchanged) {
   std::unique_ptr<GameFolder> game = gameWithProbe("exe=probe.exe\nforward=arguments\n");
   std::optional<ProbeReport> report = startWith(*game, kStoreArguments);
   ASSERT_TRUE(report);
-  EXPECT_EQ(report->commandLine, probeToken(*game) + " " + narrow(kStoreArguments));
+  EXPECT_EQ(report->commandLine, probeToken(*game) + " " + fromWide(kStoreArguments));
   EXPECT_EQ(afterProgram(*report), (std::vector<std::string>{"-AUTH_LOGIN=unused", "-AUTH_PASSWORD=0123abcd",
                                                              "-AUTH_TYPE=exchangecode", "-epicapp=Game",
                                                              "-epicenv=Prod", "-EpicPortal"}));
@@ -121,7 +119,7 @@ TEST_F(GameArgumentsTest, ABatchScriptGetsEveryForwardedArgumentAndRunsNothingEl
     }
   }
   ASSERT_EQ(cmdLines.size(), 1u) << "cmd.exe started once";
-  EXPECT_EQ(narrow(cmdLines[0]), "cmd.exe /e:ON /v:OFF /d /c \"\"" + windowsPathOf(game->root() / "start.bat") +
+  EXPECT_EQ(fromWide(cmdLines[0]), "cmd.exe /e:ON /v:OFF /d /c \"\"" + windowsPathOf(game->root() / "start.bat") +
                                      R"(" -w "two words" "a&b" "%%cd:~,%PATH%%cd:~,%" "^caret" Höhe "&echo INJECTED>pwned.txt"")");
 
   std::optional<ProbeReport> report = waitForReport(game->root() / "report.txt");

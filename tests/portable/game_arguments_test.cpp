@@ -13,14 +13,6 @@
 namespace tollvane {
 namespace {
 
-std::string narrow(std::u16string_view units) { return fromWide(units); }
-
-std::u16string wide(std::string_view text) {
-  std::u16string units;
-  appendWideUnits(units, text);
-  return units;
-}
-
 LaunchPlan parse(std::string_view text) { return parseLaunchManifest(text, WinPath(std::string("C:\\Games\\X"))); }
 
 rules::NameOrder sameName(std::u16string_view, std::u16string_view) { return rules::NameOrder::Equal; }
@@ -47,7 +39,7 @@ TEST(GameArguments, ArgAndVerbatimLinesFormOneListInFileOrder) {
   const std::vector<std::string> texts{"C:\\Games\\X\\data\\a.cfg", "-windowed", "C:\\Games\\X\\-windowed",
                                        "+connect 1.2.3.4",         "",          " --mode=fast", "C:/x/../y"};
   EXPECT_EQ(command.arguments, texts);
-  EXPECT_EQ(narrow(*buildCommandLine(command.program, command.arguments)),
+  EXPECT_EQ(fromWide(*buildCommandLine(command.program, command.arguments)),
             R"("C:\Games\X\game.exe" C:\Games\X\data\a.cfg -windowed C:\Games\X\-windowed "+connect 1.2.3.4" "" " --mode=fast" C:/x/../y)");
 }
 
@@ -100,7 +92,7 @@ TEST(LauncherArguments, StartAfterTheProgramNameAsTheSystemReadsIt) {
       {uR"("C:\G\t.exe" "a b" ^&%PATH% \"q\\" é)", uR"("a b" ^&%PATH% \"q\\" é)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(argumentsAfterProgramName(c.commandLine), c.arguments) << narrow(c.commandLine);
+    EXPECT_EQ(argumentsAfterProgramName(c.commandLine), c.arguments) << fromWide(c.commandLine);
   }
 }
 
@@ -128,7 +120,7 @@ TEST(LauncherArguments, SplitAsTheCRuntimeSplitsThem) {
        {u"-AUTH_LOGIN=unused", u"-AUTH_PASSWORD=0123abcd", u"-epicapp=Game"}},
       {u"a\nb", {u"a\nb"}},  // a line break is no blank
   };
-  for (const Case& c : cases) EXPECT_EQ(splitArguments(c.text), c.arguments) << narrow(c.text);
+  for (const Case& c : cases) EXPECT_EQ(splitArguments(c.text), c.arguments) << fromWide(c.text);
 }
 
 TEST(LauncherArguments, AnOrdinaryProgramGetsThemAfterOneBlankUnchanged) {
@@ -146,7 +138,7 @@ TEST(LauncherArguments, AnOrdinaryProgramGetsThemAfterOneBlankUnchanged) {
   for (const Case& c : cases) {
     Result<std::u16string> line = buildCommandLine("C:\\G\\g.exe", manifest, c.forwarded);
     ASSERT_TRUE(line) << c.line;
-    EXPECT_EQ(narrow(*line), c.line);
+    EXPECT_EQ(fromWide(*line), c.line);
   }
 }
 
@@ -155,12 +147,12 @@ TEST(LauncherArguments, ABatchScriptGetsEachQuotedForCmd) {
   Result<std::u16string> line =
       buildBatchCommandLine(u"C:\\G\\start.bat", manifest, uR"(a&b "c d" %PATH% ^x \"q\" plain)");
   ASSERT_TRUE(line);
-  EXPECT_EQ(narrow(*line),
+  EXPECT_EQ(fromWide(*line),
             R"(cmd.exe /e:ON /v:OFF /d /c ""C:\G\start.bat" -w "a&b" "c d" "%%cd:~,%PATH%%cd:~,%" "^x" """q""" plain")");
 
   for (std::u16string_view forwarded : {u"ok a\nb", u"\"quoted\rbreak\""}) {
     Result<std::u16string> refused = buildBatchCommandLine(u"C:\\G\\start.bat", manifest, forwarded);
-    ASSERT_FALSE(refused) << narrow(forwarded);
+    ASSERT_FALSE(refused) << fromWide(forwarded);
     EXPECT_EQ(refused.error(), SystemError::fromMessage(kInvalidBatchArguments));
   }
 }
