@@ -41,11 +41,11 @@ std::optional<WineSession> WineSession::start(const std::filesystem::path& prefi
   server.setEnvironment.emplace_back("DISPLAY", display);
   server.argv = {"wineserver", "-p"};
   if (!succeeded(runProcess(server, kSetUpTimeout))) return std::nullopt;
-  WineSession session(prefix);
+  WineSession session(prefix, scriptsFolder / "wine64");
 
   ProcessOptions relay = baseOptions(prefix);
   relay.setEnvironment.emplace_back("DISPLAY", display);
-  relay.argv = {"wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
+  relay.argv = {session.loader_.string(), "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
                 kRelayInclude, "/f"};
   if (!succeeded(runProcess(relay, kSetUpTimeout))) return std::nullopt;
   return session;
@@ -59,6 +59,13 @@ WineSession::~WineSession() {
 }
 
 ProcessOptions WineSession::command(const std::vector<std::string>& programAndArguments) const {
+  ProcessOptions options = baseOptions(prefix_);
+  options.argv = {loader_.string()};
+  options.argv.insert(options.argv.end(), programAndArguments.begin(), programAndArguments.end());
+  return options;
+}
+
+ProcessOptions WineSession::command32(const std::vector<std::string>& programAndArguments) const {
   ProcessOptions options = baseOptions(prefix_);
   options.argv = {"wine"};
   options.argv.insert(options.argv.end(), programAndArguments.begin(), programAndArguments.end());

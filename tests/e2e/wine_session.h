@@ -18,7 +18,8 @@ class WineSession {
   // whichever program comes first, can always reach it.
   static std::optional<WineSession> start(const std::filesystem::path& prefix,
                                           const std::filesystem::path& scriptsFolder, const std::string& display);
-  WineSession(WineSession&& other) noexcept : prefix_(std::move(other.prefix_)), running_(other.running_) {
+  WineSession(WineSession&& other) noexcept
+      : prefix_(std::move(other.prefix_)), loader_(std::move(other.loader_)), running_(other.running_) {
     other.running_ = false;
   }
   WineSession& operator=(WineSession&&) = delete;
@@ -26,13 +27,18 @@ class WineSession {
 
   const std::filesystem::path& prefix() const { return prefix_; }
 
-  // `wine PROGRAM ARGS...` in this prefix: no traces, no display, no add-on installers. Callers
-  // add a display or traces where a test reads them.
+  // A 64-bit PROGRAM with ARGS in this prefix, started by Wine's 64-bit loader itself
+  // (scripts/wine64), so that the program's process is the first one: no traces, no display, no
+  // add-on installers. Callers add a display or traces where a test reads them.
   ProcessOptions command(const std::vector<std::string>& programAndArguments) const;
+  // The same through the `wine` command, for 32-bit programs (Inno Setup's compiler and setups).
+  ProcessOptions command32(const std::vector<std::string>& programAndArguments) const;
 
  private:
-  explicit WineSession(std::filesystem::path prefix) : prefix_(std::move(prefix)), running_(true) {}
+  WineSession(std::filesystem::path prefix, std::filesystem::path loader)
+      : prefix_(std::move(prefix)), loader_(std::move(loader)), running_(true) {}
   std::filesystem::path prefix_;
+  std::filesystem::path loader_;
   bool running_ = false;
 };
 
