@@ -47,6 +47,32 @@ TEST(ProbeReport, ParsesEveryKeyAndUnescapesToWtf8) {
   EXPECT_EQ(report->stdinBytes, 0u);
   EXPECT_EQ(report->stdoutWrite, "ok");
   EXPECT_EQ(report->stderrWrite, "error 6");
+  EXPECT_FALSE(report->crtArgv) << "not reported";
+  EXPECT_EQ(report->consoleWindow, "");
+}
+
+// The C runtime's reading and the console, as the probe writes them after argv and the flags.
+std::string withCrtAndConsole(std::string_view crtLines, std::string_view consoleLine) {
+  std::string text(kReport);
+  text.insert(text.find("current_directory="), crtLines);
+  text.insert(text.find("stdin="), consoleLine);
+  return text;
+}
+
+TEST(ProbeReport, ReadsTheCRuntimesArgumentsAndTheConsoleWindow) {
+  std::optional<ProbeReport> report = parseProbeReport(withCrtAndConsole(
+      "crt_argc=2\ncrt_argv=C:\\\\G\\\\probe.exe\ncrt_argv=say \"hi\"\n", "console_window=none\n"));
+  ASSERT_TRUE(report);
+  ASSERT_TRUE(report->crtArgv);
+  EXPECT_EQ(*report->crtArgv, (std::vector<std::string>{"C:\\G\\probe.exe", "say \"hi\""}));
+  EXPECT_EQ(report->argv.size(), 3u) << "CommandLineToArgvW's reading stays apart";
+  EXPECT_EQ(report->consoleWindow, "none");
+
+  std::optional<ProbeReport> none = parseProbeReport(withCrtAndConsole("crt_argc=0\n", "console_window=shown\n"));
+  ASSERT_TRUE(none);
+  ASSERT_TRUE(none->crtArgv);
+  EXPECT_TRUE(none->crtArgv->empty());
+  EXPECT_EQ(none->consoleWindow, "shown");
 }
 
 TEST(ProbeReport, RefusesPartialOrMalformedReports) {
@@ -63,6 +89,11 @@ TEST(ProbeReport, RefusesPartialOrMalformedReports) {
       {"short escape", std::string(text).replace(text.find("\\u00e9 "), 7, "\\u00 ")},
       {"keys out of order", "argc=0\ncommand_line=x\n" + text.substr(text.find("current_directory"))},
       {"text after end", text + "argv=x\n"},
+      {"argc twice", std::string(text).insert(text.find("argv="), "argc=3\n")},
+      {"crt_argc disagrees", withCrtAndConsole("crt_argc=2\ncrt_argv=x\n", "")},
+      {"crt_argv without crt_argc", withCrtAndConsole("crt_argv=x\n", "")},
+      {"crt lines after the directory", std::string(text).insert(text.find("environment="), "crt_argc=0\n")},
+      {"console_window unknown", withCrtAndConsole("", "console_window=maybe\n")},
       {"empty", ""},
   };
   for (const Case& c : cases) EXPECT_FALSE(parseProbeReport(c.text)) << c.name;

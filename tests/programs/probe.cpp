@@ -1,6 +1,8 @@
 // The probe game: a stand-in for a real game that writes down exactly what it received from the
-// process that started it (command line, environment, working directory, startup flags and
-// standard handles) so that tests can compare it with what the launcher meant to pass.
+// process that started it (command line, its arguments as CommandLineToArgvW and as the C runtime
+// read them, environment, working directory, startup flags, console and standard handles) so that
+// tests, and the self-test kit on a player's Windows, can compare it with what the launcher meant
+// to pass.
 //
 // Report path: %PROBE_REPORT%, or report.txt next to probe.exe. The report is written to
 // "<report>.tmp" and renamed over "<report>", so a reader sees either no report or a whole one.
@@ -13,6 +15,16 @@
 #include <string_view>
 
 #include "platform/handle.h"
+
+// msvcrt.dll's own reading of the command line into a program's arguments, as its start-up code
+// does for wmain: exported, but declared by no public header.
+extern "C" {
+struct _startupinfo {
+  int newmode;
+};
+int __cdecl __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expandWildcards,
+                           _startupinfo* startup);
+}
 
 namespace {
 
@@ -150,6 +162,16 @@ int main() {
   appendLine(report, "argc", std::to_string(argv ? argc : 0));
   for (int i = 0; argv && i < argc; ++i) appendLine(report, "argv", std::wstring_view(argv[i]));
   if (argv) LocalFree(argv);
+  // The C runtime's reading may differ from CommandLineToArgvW's (a doubled quote inside quotes):
+  // games built on it read their arguments this way. No wildcard expansion, as in the game.
+  int crtArgc = 0;
+  wchar_t** crtArgv = nullptr;
+  wchar_t** crtEnvironment = nullptr;
+  _startupinfo crtStartup{0};
+  if (__wgetmainargs(&crtArgc, &crtArgv, &crtEnvironment, 0, &crtStartup) >= 0 && crtArgv != nullptr) {
+    appendLine(report, "crt_argc", std::to_string(crtArgc));
+    for (int i = 0; i < crtArgc; ++i) appendLine(report, "crt_argv", std::wstring_view(crtArgv[i]));
+  }
   appendLine(report, "current_directory", directory);
   if (tollvane::UniqueEnvironmentStrings block{reinterpret_cast<char16_t*>(GetEnvironmentStringsW())}) {
     for (auto entry = reinterpret_cast<const wchar_t*>(block.get()); *entry != L'\0';) {
@@ -161,6 +183,8 @@ int main() {
   char flags[16];
   std::snprintf(flags, sizeof flags, "0x%08x", static_cast<unsigned>(startup.dwFlags));
   appendLine(report, "startup_flags", flags);
+  // A console program started with CREATE_NO_WINDOW has a console but no window for it.
+  appendLine(report, "console_window", GetConsoleWindow() == nullptr ? "none" : "shown");
   appendLine(report, "stdin", describeHandle(input));
   appendLine(report, "stdout", describeHandle(output));
   appendLine(report, "stderr", describeHandle(error));

@@ -23,10 +23,14 @@ struct ProbeStream {
 struct ProbeReport {
   std::string commandLine;
   std::size_t argc = 0;
-  std::vector<std::string> argv;
+  std::vector<std::string> argv;  // as CommandLineToArgvW reads the command line
+  // As the C runtime (msvcrt.dll) reads it for a program's main; nothing from a probe that did not
+  // report it.
+  std::optional<std::vector<std::string>> crtArgv;
   std::string currentDirectory;
   std::vector<std::string> environment;  // "NAME=VALUE" strings in block order
   std::uint32_t startupFlags = 0;
+  std::string consoleWindow;  // "none" or "shown"; empty when not reported
   ProbeStream standardInput;
   ProbeStream standardOutput;
   ProbeStream standardError;
@@ -148,24 +152,42 @@ inline std::optional<ProbeStream> parseStream(std::string_view value) {
 
 }  // namespace detail
 
-// Parses a whole report. Nothing when a line is malformed, a key is out of order or missing, or
-// the closing "end" line is absent (a report cut short).
+// Parses a whole report. Nothing when a line is malformed, a key is out of order, repeated or
+// missing, or the closing "end" line is absent (a report cut short). crt_argc with its crt_argv
+// lines, and console_window, may be absent.
 inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
+  struct Key {
+    std::string_view name;
+    bool repeats;   // any number of lines, none included
+    bool optional;  // at most one line
+  };
+  // The keys in the order the probe writes them.
+  static constexpr Key kOrder[] = {
+      {"command_line", false, false}, {"argc", false, false},         {"argv", true, false},
+      {"crt_argc", false, true},      {"crt_argv", true, false},      {"current_directory", false, false},
+      {"environment", true, false},   {"startup_flags", false, false}, {"console_window", false, true},
+      {"stdin", false, false},        {"stdout", false, false},       {"stderr", false, false},
+      {"stdin_bytes", false, false},  {"stdout_write", false, false}, {"stderr_write", false, false}};
+  constexpr std::size_t kKeys = sizeof kOrder / sizeof kOrder[0];
   ProbeReport report;
-  // The keys in the order the probe writes them; argv and environment repeat.
-  static constexpr std::string_view kOrder[] = {
-      "command_line", "argc",   "argv",   "current_directory", "environment",  "startup_flags", "stdin",
-      "stdout",       "stderr", "stdin_bytes", "stdout_write", "stderr_write", "end"};
-  std::size_t position = 0;  // index into kOrder of the last key seen
-  bool started = false;
+  std::size_t next = 0;  // index into kOrder of the first key that may still come
+  std::optional<std::size_t> crtArgc;
+  std::vector<std::string> crtArgv;
   bool ended = false;
+  // Whether every key before `index` that must be there has been passed.
+  auto nothingRequiredSkipped = [&next](std::size_t index) {
+    for (std::size_t skipped = next; skipped < index; ++skipped) {
+      if (!kOrder[skipped].repeats && !kOrder[skipped].optional) return false;
+    }
+    return true;
+  };
   while (!text.empty()) {
     std::size_t newline = text.find('\n');
     if (newline == std::string_view::npos || ended) return std::nullopt;
     std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline + 1);
     if (line == "end") {
-      if (position != 11) return std::nullopt;
+      if (!nothingRequiredSkipped(kKeys)) return std::nullopt;
       ended = true;
       continue;
     }
@@ -174,21 +196,24 @@ inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
     std::string_view key = line.substr(0, equals);
     std::string_view value = line.substr(equals + 1);
     std::size_t index = 0;
-    while (index < 13 && kOrder[index] != key) ++index;
-    if (index == 13) return std::nullopt;
-    bool repeatable = key == "argv" || key == "environment";
-    if (started && (index < position || (index == position && !repeatable))) return std::nullopt;
-    // Only argv and environment may be absent (no arguments, an empty block).
-    for (std::size_t skipped = started ? position + 1 : 0; skipped < index; ++skipped) {
-      if (kOrder[skipped] != "argv" && kOrder[skipped] != "environment") return std::nullopt;
-    }
-    started = true;
-    position = index;
+    while (index < kKeys && kOrder[index].name != key) ++index;
+    if (index == kKeys) return std::nullopt;
+    // A repeating key may follow itself; any other key only comes once, in its place.
+    bool repeated = next > 0 && index == next - 1 && kOrder[index].repeats;
+    if (!repeated && (index < next || !nothingRequiredSkipped(index))) return std::nullopt;
+    next = index + 1;
+    if (key == "crt_argv" && !crtArgc) return std::nullopt;
 
-    if (key == "argc" || key == "stdin_bytes") {
+    if (key == "argc" || key == "crt_argc" || key == "stdin_bytes") {
       std::optional<std::uint64_t> number = detail::parseDecimal(value);
       if (!number) return std::nullopt;
-      (key == "argc" ? report.argc : report.stdinBytes) = static_cast<std::size_t>(*number);
+      if (key == "argc") {
+        report.argc = static_cast<std::size_t>(*number);
+      } else if (key == "crt_argc") {
+        crtArgc = static_cast<std::size_t>(*number);
+      } else {
+        report.stdinBytes = *number;
+      }
     } else if (key == "startup_flags") {
       if (value.size() != 10 || value.substr(0, 2) != "0x") return std::nullopt;
       std::uint32_t flags = 0;
@@ -203,6 +228,9 @@ inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
         }
       }
       report.startupFlags = flags;
+    } else if (key == "console_window") {
+      if (value != "none" && value != "shown") return std::nullopt;
+      report.consoleWindow = std::string(value);
     } else if (key == "stdin" || key == "stdout" || key == "stderr") {
       std::optional<ProbeStream> stream = detail::parseStream(value);
       if (!stream) return std::nullopt;
@@ -217,6 +245,8 @@ inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
         report.commandLine = std::move(*unescaped);
       } else if (key == "argv") {
         report.argv.push_back(std::move(*unescaped));
+      } else if (key == "crt_argv") {
+        crtArgv.push_back(std::move(*unescaped));
       } else if (key == "current_directory") {
         report.currentDirectory = std::move(*unescaped);
       } else {
@@ -225,6 +255,10 @@ inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
     }
   }
   if (!ended || report.argv.size() != report.argc) return std::nullopt;
+  if (crtArgc) {
+    if (crtArgv.size() != *crtArgc) return std::nullopt;
+    report.crtArgv = std::move(crtArgv);
+  }
   return report;
 }
 

@@ -1,0 +1,125 @@
+// The self-test's cases: what each one lays out in a fresh folder, how it starts the launcher, and
+// what the game or the failure box must then show. One row per case; the runner, the console
+// table, the JUnit file and the kit's README all take the cases from here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace tollvane::selftest {
+
+// A row's texts may name these folders; the runner fills them in when the case runs:
+//   {game}   the game folder: it holds the launcher and installer\launch.txt
+//   {short}  a short folder beside the case's files (the long-path cases put the game there)
+// and, in a manifest only, {too-long}: an argument of 32,767 characters, more than a whole
+// command line may hold. In an expected command line, [[text]] is one argument as the launcher
+// writes a path: in double quotes when it holds a blank or a tab (a player's %TEMP% may).
+
+// Where the game folder lies in the case's folder.
+enum class Layout : std::uint8_t {
+  Plain,       // <case>\Game, or <case>\<gameFolderName>
+  DeepFolder,  // <case>\ and five folders of 50 characters, then Game: more than 260 in all
+};
+
+// The kit's files a case copies.
+enum class KitFile : std::uint8_t { Probe, Marker };
+
+struct PlacedCopy {
+  KitFile file{};
+  std::string_view path{};  // full path, with placeholders
+};
+
+struct PlacedFile {
+  std::string_view path{};   // full path, with placeholders
+  std::string_view bytes{};
+};
+
+// What the probe game must report, and what must be on disk once it has ended.
+struct GameExpectation {
+  std::string_view commandLine{};        // exact; empty: not compared
+  std::vector<std::string_view> argv{};  // the program first
+  // The game is started by a batch script, through cmd.exe: only the C runtime's reading of its
+  // arguments is the launcher's to keep (CommandLineToArgvW reads a doubled quote otherwise), and
+  // its standard handles are cmd.exe's, not passed by the launcher.
+  bool throughBatchScript = false;
+  std::string_view directory{};
+  // NAME=VALUE strings the game must have, each name once (in any letter case) and spelled so.
+  std::vector<std::string_view> environment{};
+  bool environmentKept = false;    // every variable the launcher had reaches the game unchanged
+  bool environmentExact = false;   // and no other one
+  bool environmentSorted = false;  // in the order of names, ignoring case
+  std::string_view standardOutput = "char";  // the handle's kind: "char" (the null device) or "disk"
+  std::string_view standardError = "char";
+  std::vector<PlacedFile> files{};         // must exist afterwards, with exactly these bytes
+  std::vector<std::string_view> absent{};  // must not exist afterwards
+};
+
+// The failure box that must appear, one only, and the exit status 1 after it.
+struct BoxExpectation {
+  std::uint8_t message = 0;            // the README's message number, 3 to 6
+  std::string_view path{};               // messages 5 and 6
+  std::int32_t osError = 0;            // message 6: the system's error ...
+  const ErrorMessage* fixed = nullptr; // ... or one of the launcher's own
+  // Files the launch creates, with exactly these bytes; nothing else in the game folder changes.
+  std::vector<PlacedFile> created{};
+};
+
+// What a few cases do beyond laying out, launching and comparing.
+enum class Extra : std::uint8_t {
+  None,
+  // The game holds on for a while: the launcher must have exited before it ends.
+  GameOutlivesLauncher,
+  // The kit's marker DLL planted in the game folder under the names of DLLs a box loads, first
+  // beside a program that shows a box without protection (which must load one), then beside the
+  // launcher (which must load none).
+  PlantedDlls,
+};
+
+struct Case {
+  std::string_view name{};    // group.case, as the console table and the JUnit file show it
+  std::string_view covers{};  // one line: what the case shows
+  Layout layout = Layout::Plain;
+  std::string_view gameFolderName = "Game";
+  std::vector<std::string_view> folders{};  // made first, full paths with placeholders
+  std::vector<PlacedCopy> copies{};
+  std::vector<PlacedFile> files{};
+  std::optional<std::string_view> manifest{};  // installer\launch.txt; nothing: no installer folder
+  std::string_view launcherArguments{};        // after the launcher's quoted path and one blank
+  std::vector<std::string_view> launcherEnvironment{};  // NAME=VALUE added to the launcher's own
+  std::optional<GameExpectation> game{};
+  std::optional<BoxExpectation> box{};
+  Extra extra = Extra::None;
+};
+
+// Every case, in the order the table shows them.
+std::span<const Case> selfTestCases();
+const Case* findCase(std::string_view name);
+
+// The batch script the batch cases start: it hands every argument on to the probe beside it.
+inline constexpr std::string_view kBatchScript = "@\"%~dp0probe.exe\" %*\r\n";
+
+// The names under which the planted-DLL case puts the marker DLL in the game folder: DLLs that
+// showing a box brings in, none of them among the system's known DLLs (which are never searched
+// for), none of them imported by the launcher or the self-test at start.
+std::span<const std::string_view> plantedDllNames();
+
+// The folders a running case fills in.
+struct CaseFolders {
+  std::string game;
+  std::string shortFolder;
+};
+
+// A text of a row with {game}, {short} and {too-long} filled in.
+std::string expandPlaceholders(std::string_view text, const CaseFolders& folders);
+
+// An expected command line: placeholders filled in, and each [[argument]] quoted when it holds a
+// blank or a tab.
+std::string expandCommandLine(std::string_view pattern, const CaseFolders& folders);
+
+}  // namespace tollvane::selftest

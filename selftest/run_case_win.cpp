@@ -1,0 +1,188 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "selftest/case_folder.h"
+#include "selftest/launch.h"
+#include "selftest/run_case.h"
+
+namespace tollvane::selftest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLauncherTimeout = 30s;  // from the start to the launcher's exit, boxes included
+constexpr auto kGameTimeout = 30s;      // for the game to end after the launcher
+
+std::string folderOf(std::string_view path) { return std::string(path.substr(0, path.rfind('\\'))); }
+std::string fileNameOf(std::string_view path) { return std::string(path.substr(path.rfind('\\') + 1)); }
+
+// Makes a file's folder, then the file; the error names the file.
+std::optional<std::string> place(const std::string& path, auto&& make) {
+  if (!makeFolders(folderOf(path)) || !make()) return path + ": " + lastErrorText();
+  return std::nullopt;
+}
+
+bool waitForPath(const std::string& path, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!pathExists(path)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(40ms);
+  }
+  return true;
+}
+
+// The planted names that left a marker, each marker then removed.
+std::vector<std::string> takeMarkers(const CaseFolders& folders) {
+  std::vector<std::string> loaded;
+  for (std::string_view name : plantedDllNames()) {
+    std::string marker = folders.game + "\\" + std::string(name) + ".loaded";
+    if (!pathExists(marker)) continue;
+    loaded.emplace_back(name);
+    DeleteFileW(extendedPath(marker).c_str());
+  }
+  return loaded;
+}
+
+// Plants the marker DLL under every name, then shows a box from a program in the game folder
+// that keeps nothing out, to see which names a box loads here.
+std::optional<std::string> plantAndRunControl(const Kit& kit, const CaseFolders& folders, PlantedDllRun& planted) {
+  for (std::string_view name : plantedDllNames()) {
+    std::string path = folders.game + "\\" + std::string(name);
+    if (!copyWholeFile(kit.marker, path)) return path + ": " + lastErrorText();
+  }
+  std::string control = folders.game + "\\control.exe";
+  if (!copyWholeFile(kit.selfTest, control)) return control + ": " + lastErrorText();
+  ProgramRun run = runClosingBoxes(wideText(control), L"\"" + wideText(control) + L"\" --control-box", ownEnvironment(),
+                                   wideText(folders.game), kLauncherTimeout);
+  if (run.startError) {
+    planted.controlError = *run.startError;
+  } else if (run.boxes.empty()) {
+    planted.controlError = "it ended with status " + std::to_string(run.exitStatus.value_or(-1)) + " without a box";
+  }
+  planted.loadedByControl = takeMarkers(folders);
+  return std::nullopt;
+}
+
+std::optional<std::string> layOut(const Case& row, const Kit& kit, const CaseFolders& folders, const std::string& launcher) {
+  auto expand = [&folders](std::string_view text) { return expandPlaceholders(text, folders); };
+  if (!makeFolders(folders.game) || !makeFolders(folders.shortFolder)) return folders.game + ": " + lastErrorText();
+  if (!copyWholeFile(kit.launcher, launcher)) return launcher + ": " + lastErrorText();
+  for (std::string_view folder : row.folders) {
+    if (!makeFolders(expand(folder))) return expand(folder) + ": " + lastErrorText();
+  }
+  for (const PlacedCopy& copy : row.copies) {
+    std::string path = expand(copy.path);
+    const std::string& source = copy.file == KitFile::Probe ? kit.probe : kit.marker;
+    if (auto error = place(path, [&] { return copyWholeFile(source, path); })) return error;
+  }
+  for (const PlacedFile& file : row.files) {
+    std::string path = expand(file.path);
+    if (auto error = place(path, [&] { return writeWholeFile(path, file.bytes); })) return error;
+  }
+  if (row.manifest) {
+    std::string path = folders.game + "\\installer\\launch.txt";
+    std::string bytes = expand(*row.manifest);
+    if (auto error = place(path, [&] { return writeWholeFile(path, bytes); })) return error;
+  }
+  return std::nullopt;
+}
+
+// What changed in the game folder between two listings, apart from the files the case expects
+// to be made and the planted DLLs' markers (reported on their own).
+std::vector<std::string> changes(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after, const std::vector<std::string>& expected) {
+  auto ignored = [&expected](const std::string& path) {
+    return path.ends_with(".loaded") || std::find(expected.begin(), expected.end(), path) != expected.end();
+  };
+  std::vector<std::string> found;
+  for (const auto& [path, state] : after) {
+    if (ignored(path)) continue;
+    auto earlier = before.find(path);
+    if (earlier == before.end()) {
+      found.push_back(path + " was made");
+    } else if (earlier->second != state) {
+      found.push_back(path + " was changed");
+    }
+  }
+  for (const auto& [path, state] : before) {
+    if (!after.contains(path)) found.push_back(path + " was removed");
+  }
+  return found;
+}
+
+}  // namespace
+
+CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) {
+  CaseRun run;
+  CaseFolders& folders = run.folders;
+  Observation& seen = run.seen;
+  folders.shortFolder = caseFolder + "\\short";
+  folders.game = caseFolder;
+  if (row.layout == Layout::DeepFolder) {
+    for (char letter = 'a'; letter < 'f'; ++letter) folders.game += "\\" + std::string(50, letter);
+  }
+  folders.game += "\\" + std::string(row.gameFolderName);
+  const std::string launcher = folders.game + "\\" + fileNameOf(kit.launcher);
+  const std::string report = caseFolder + "\\report.txt";
+
+  if (std::optional<std::string> error = layOut(row, kit, folders, launcher)) {
+    seen.runError = "the case could not be laid out: " + *error;
+    return run;
+  }
+  if (row.extra == Extra::PlantedDlls) {
+    seen.planted.emplace();
+    if (std::optional<std::string> error = plantAndRunControl(kit, folders, *seen.planted)) {
+      seen.runError = "the case could not be laid out: " + *error;
+      return run;
+    }
+  }
+  std::map<std::string, std::string> before;
+  if (row.box) before = folderListing(folders.game);
+
+  std::vector<std::string> environment = ownEnvironment();
+  setVariable(environment, "PROBE_REPORT=" + report);
+  for (std::string_view entry : row.launcherEnvironment) setVariable(environment, entry);
+  seen.launcherEnvironment = environment;
+
+  // The launcher's path in the form CreateProcessW takes at any length; its command line as a
+  // shortcut writes it.
+  std::wstring program = wideText(launcher).size() < MAX_PATH ? wideText(launcher) : extendedPath(launcher);
+  std::wstring commandLine = L"\"" + wideText(launcher) + L"\"";
+  if (!row.launcherArguments.empty()) commandLine += L" " + wideText(row.launcherArguments);
+  ProgramRun launched = runClosingBoxes(program, commandLine, environment, wideText(caseFolder), kLauncherTimeout);
+  if (launched.startError) {
+    seen.runError = *launched.startError;
+    return run;
+  }
+  seen.launcherExit = launched.exitStatus;
+  seen.boxes = std::move(launched.boxes);
+
+  const std::string done = report + ".done";
+  if (row.extra == Extra::GameOutlivesLauncher) seen.gameEndedBeforeLauncher = pathExists(done);
+  bool ended = waitForAll(launched.children, kGameTimeout);
+  if (row.extra == Extra::GameOutlivesLauncher) seen.gameEnded = ended && waitForPath(done, 5s);
+  // A game the launcher started but that was not seen among its children yet reports a moment later.
+  if (row.game && seen.launcherExit == 0 && !pathExists(report)) waitForPath(report, 10s);
+  if (std::optional<std::string> text = readWholeFile(report)) {
+    seen.report = probe::parseProbeReport(*text);
+    seen.reportUnreadable = !seen.report;
+  }
+
+  std::vector<PlacedFile> expectedFiles = row.game ? row.game->files : row.box->created;
+  std::vector<std::string> madeByLaunch;
+  for (const PlacedFile& file : expectedFiles) {
+    std::string path = expandPlaceholders(file.path, folders);
+    seen.files.push_back(readWholeFile(path));
+    if (path.starts_with(folders.game + "\\")) madeByLaunch.push_back(path.substr(folders.game.size() + 1));
+  }
+  if (row.game) {
+    for (std::string_view path : row.game->absent) seen.absentPresent.push_back(pathExists(expandPlaceholders(path, folders)));
+  }
+  if (row.box) seen.folderChanges = changes(before, folderListing(folders.game), madeByLaunch);
+  if (seen.planted) seen.planted->loadedByLauncher = takeMarkers(folders);
+  return run;
+}
+
+}  // namespace tollvane::selftest
