@@ -1,6 +1,6 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
 .PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench \
-        bench-startup sign dist installers fuzz fuzz-merge clean
+        bench-startup sign dist installers windows-kit fuzz fuzz-merge clean
 
 all: host windows release
 
@@ -68,6 +68,11 @@ sign: windows
 # The release zip: build/dist/tollvane-VERSION.zip.
 dist: windows release
 	@bash scripts/dist
+
+# The self-test kit for a studio's QA machines and hosted Windows runners:
+# build/tollvane-windows-kit.zip (tollvane-selftest.exe, the launcher, the probe game, README.txt).
+windows-kit: windows
+	@bash scripts/windows-kit build
 
 # The demo game's installers (NSIS and MSI, from examples/installers/) in build/installers/.
 installers: windows

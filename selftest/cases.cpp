@@ -3,6 +3,8 @@
 #include <array>
 
 #include "process/command_line.h"
+#include "selftest/text.h"
+#include "selftest/wine_differences.h"
 
 namespace tollvane::selftest {
 namespace {
@@ -350,6 +352,17 @@ const Case* findCase(std::string_view name) {
     if (row.name == name) return &row;
   }
   return nullptr;
+}
+
+std::string caseListText() {
+  std::string text;
+  for (const Case& row : selfTestCases()) {
+    text += std::string(row.name) + "\n" + wrapped(row.covers, "    ");
+    if (const WineDifference* difference = wineDifference(row.name)) {
+      text += wrapped("Under Wine: " + std::string(difference->reason), "    ");
+    }
+  }
+  return text;
 }
 
 std::string expandPlaceholders(std::string_view text, const CaseFolders& folders) {

@@ -101,6 +101,10 @@ struct Case {
 std::span<const Case> selfTestCases();
 const Case* findCase(std::string_view name);
 
+// Every case with what it shows and, where Wine behaves otherwise, why: --list prints it, and the
+// kit's README holds it.
+std::string caseListText();
+
 // The batch script the batch cases start: it hands every argument on to the probe beside it.
 inline constexpr std::string_view kBatchScript = "@\"%~dp0probe.exe\" %*\r\n";
 

@@ -108,13 +108,13 @@ std::expected<Kit, std::string> findKit(const SelfTestOptions& options) {
 
 // The words the launcher shows this player: its string tables for the player's language, or its
 // built-in words.
-std::expected<BoxTexts, std::string> launcherWords(const std::string& launcher) {
+std::expected<ResolvedTexts, std::string> launcherWords(const std::string& launcher) {
   std::optional<std::string> bytes = readWholeFile(launcher);
   if (!bytes) return std::unexpected(launcher + ": " + lastErrorText());
   auto blocks = check::readStringBlocks(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   if (!blocks) return std::unexpected(launcher + ": " + blocks.error());
-  return check::launcherTexts(*blocks, GetUserDefaultUILanguage()).texts;
+  return check::launcherTexts(*blocks, GetUserDefaultUILanguage());
 }
 
 std::string timestampNow() {
@@ -136,17 +136,6 @@ std::string runFolder() {
   if (longLength != 0 && longLength < longForm.size()) folder.assign(longForm.data(), longLength);
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   return utf8Text(folder) + "\\tollvane-selftest-" + std::to_string(GetCurrentProcessId());
-}
-
-std::string listText() {
-  std::string text;
-  for (const Case& row : selfTestCases()) {
-    text += std::string(row.name) + "\n    " + std::string(row.covers) + "\n";
-    if (const WineDifference* difference = wineDifference(row.name)) {
-      text += "    under Wine: " + std::string(difference->reason) + "\n";
-    }
-  }
-  return text;
 }
 
 // Runs the selected cases, `jobs` at a time, each in a folder of its own; progress on one line
@@ -195,7 +184,7 @@ int run(const SelfTestOptions& options) {
     err("tollvane-selftest: " + kit.error() + "\n");
     return 2;
   }
-  std::expected<BoxTexts, std::string> texts = launcherWords(kit->launcher);
+  std::expected<ResolvedTexts, std::string> texts = launcherWords(kit->launcher);
   if (!texts) {
     err("tollvane-selftest: " + texts.error() + "\n");
     return 2;
@@ -216,7 +205,14 @@ int run(const SelfTestOptions& options) {
                  .timestamp = timestampNow()};
   out("tollvane-selftest " TOLLVANE_SELFTEST_VERSION ": " + facts.launcher + "\n");
   out("on " + facts.system + (facts.wine ? ", under Wine " + *facts.wine : std::string()) +
-      ", the system's long-path setting " + facts.longPaths + "\n\n");
+      ", the system's long-path setting " + facts.longPaths + "\n");
+  char language[8];
+  std::snprintf(language, sizeof language, "0x%04X", texts->languageId.value_or(0));
+  out(std::string("the box's words: ") +
+      (!texts->languageId ? std::string("its built-in words")
+       : *texts->languageId == kDefaultLanguageId ? std::string("its [default] table")
+                                                  : "its table for language " + std::string(language)) +
+      "\n\n");
 
   std::string folder = runFolder();
   if (!makeFolders(folder)) {
@@ -224,7 +220,7 @@ int run(const SelfTestOptions& options) {
     return 2;
   }
   Clock::time_point start = Clock::now();
-  std::vector<CaseResult> results = runCases(cases, *kit, *texts, folder, options, machine.wineVersion.has_value());
+  std::vector<CaseResult> results = runCases(cases, *kit, texts->texts, folder, options, machine.wineVersion.has_value());
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!options.keep) removeTree(folder);
   out(consoleTable(results, facts));
@@ -273,7 +269,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (options->list) {
-    out(listText());
+    out(caseListText());
     return 0;
   }
   bool pause = ownConsole();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "selftest/text.h"
+
 namespace tollvane::selftest {
 namespace {
 
@@ -28,7 +30,7 @@ constexpr OptionRule kOptions[] = {
        o.junit = std::string(value);
        return std::nullopt;
      }},
-    {"--case", "NAME", "run only this case, or the cases of a group (failure.); may be repeated",
+    {"--case", "NAME", "run only this case (batch.percent), or the cases of a group (batch); may be repeated",
      [](SelfTestOptions& o, std::string_view value) -> std::optional<std::string> {
        o.cases.emplace_back(value);
        return std::nullopt;
@@ -105,8 +107,10 @@ std::expected<SelfTestOptions, std::string> parseSelfTestOptions(const std::vect
 
 bool caseSelected(const SelfTestOptions& options, std::string_view caseName) {
   if (options.cases.empty()) return true;
-  return std::any_of(options.cases.begin(), options.cases.end(), [caseName](const std::string& wanted) {
-    return caseName == wanted || (wanted.ends_with('.') && caseName.starts_with(wanted));
+  return std::any_of(options.cases.begin(), options.cases.end(), [caseName](std::string_view wanted) {
+    if (caseName == wanted) return true;
+    if (wanted.ends_with('.')) wanted.remove_suffix(1);
+    return caseName.size() > wanted.size() && caseName.starts_with(wanted) && caseName[wanted.size()] == '.';
   });
 }
 
@@ -123,7 +127,7 @@ std::string helpText() {
     if (rule.help.empty()) continue;
     text.append("  ").append(rule.name);
     if (!rule.value.empty()) text.append(" ").append(rule.value);
-    text.append("\n      ").append(rule.help).append("\n");
+    text.append("\n").append(wrapped(rule.help, "      "));
   }
   text +=
       "\nExit status: 0 when every case passed (under Wine: or is a known Wine difference), 1 when a case\n"

@@ -12,7 +12,7 @@ namespace tollvane::selftest {
 struct SelfTestOptions {
   std::optional<std::string> launcher;  // default: the one launcher beside the self-test
   std::optional<std::string> junit;     // the JUnit XML file to write
-  std::vector<std::string> cases;       // names or group prefixes ("failure."); empty: all
+  std::vector<std::string> cases;       // case names, or group names ("failure"); empty: all
   unsigned jobs = 4;                    // cases run at the same time
   bool keep = false;                    // leave the case folders in place
   bool list = false;

@@ -49,7 +49,7 @@ bool sameName(std::string_view left, std::string_view right, rules::NameCompare 
 
 std::string joined(const std::vector<std::string>& items) {
   std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shown(items[i], 60);
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + shown(items[i], 120);
   return out + "]";
 }
 
@@ -227,11 +227,11 @@ void compareBox(const BoxExpectation& box, const CaseFolders& folders, const Box
 
 void comparePlanted(const PlantedDllRun& planted, std::vector<std::string>& found) {
   for (const std::string& name : planted.loadedByLauncher) found.push_back("the launcher loaded the planted " + name);
-  if (planted.controlError) {
-    found.push_back("the control program showed no box: " + *planted.controlError);
-  } else if (planted.loadedByControl.empty()) {
+  // Only a control that loaded a planted DLL shows that the names are the ones a box loads here.
+  if (planted.loadedByControl.empty()) {
     found.push_back("a box shown without protection loaded none of the planted DLLs either, so the check proves "
-                    "nothing on this system");
+                    "nothing on this system" +
+                    (planted.controlError ? " (the control: " + *planted.controlError + ")" : std::string()));
   }
 }
 

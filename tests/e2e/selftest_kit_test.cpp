@@ -1,0 +1,167 @@
+// The self-test kit under Wine, as a studio runs it on a QA machine: the zip of `make windows-kit`
+// unpacked, tollvane-selftest.exe run with its JUnit file on the suite's display. Every case
+// passes or is a known Wine difference, and every listed difference really shows, so that the list
+// stays exact. The kit also finds a launcher that does the wrong thing, and expects a studio's
+// branded launcher's own words in the player's language.
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+#include "selftest/cases.h"
+#include "selftest/wine_differences.h"
+#include "tests/e2e/suite.h"
+
+namespace tollvane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kKitName = "tollvane-windows-kit";
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    result.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return result;
+}
+
+// The <testcase> element of a case in a JUnit file; empty when there is none.
+std::string testCase(const std::string& junit, std::string_view name) {
+  std::size_t start = junit.find("name=\"" + std::string(name) + "\"");
+  if (start == std::string::npos) return {};
+  return junit.substr(start, junit.find("</testcase>", start) - start);
+}
+
+struct KitRun {
+  ExitStatus status;
+  std::string table;  // the console output
+  std::string junit;
+};
+
+class SelfTestKitTest : public E2ETest {
+ protected:
+  void SetUp() override {
+    for (const std::filesystem::path& program :
+         {paths.launcher(), paths.testProgram("probe"), paths.windowsBuild / "selftest" / "tollvane-selftest.exe",
+          paths.windowsBuild / "selftest" / "tollvane-selftest-marker.dll"}) {
+      ASSERT_TRUE(built(program));
+    }
+  }
+
+  // Builds the kit with `make windows-kit`'s script into `folder` and unpacks it there; the
+  // unpacked kit's folder.
+  std::filesystem::path unpackedKit(const std::filesystem::path& folder) {
+    CommandResult built = runCommand({"bash", (paths.scripts / "windows-kit").string(), folder.string()},
+                                     folder / "windows-kit.log", {{"TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string()}});
+    EXPECT_TRUE(built.succeeded()) << built.output;
+    CommandResult unzipped = runCommand({"unzip", "-q", (folder / (std::string(kKitName) + ".zip")).string(), "-d",
+                                         (folder / "unpacked").string()},
+                                        folder / "unzip.log");
+    EXPECT_TRUE(unzipped.succeeded()) << unzipped.output;
+    return folder / "unpacked" / kKitName;
+  }
+
+  // Runs the unpacked kit's self-test on the suite's display, as a double click or a CI step
+  // would, with the JUnit file beside it.
+  KitRun runKit(const std::filesystem::path& kit, std::vector<std::string> arguments,
+                std::vector<std::pair<std::string, std::string>> environment = {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}}) {
+    const std::filesystem::path junit = kit / "results.xml";
+    std::filesystem::remove(junit);
+    std::vector<std::string> command = {(kit / "tollvane-selftest.exe").string(), "--junit", windowsPathOf(junit)};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ProcessOptions options = SharedSessions::get().wine().command(command);
+    options.setEnvironment.emplace_back("DISPLAY", SharedSessions::get().display().display());
+    options.setEnvironment.insert(options.setEnvironment.end(), environment.begin(), environment.end());
+    options.standardOutput = kit.parent_path() / "table.txt";
+    options.standardError = kit.parent_path() / "stderr.txt";
+    KitRun run;
+    run.status = runProcess(options, 5min);
+    run.table = readWholeFile(options.standardOutput);
+    run.junit = readWholeFile(junit);
+    EXPECT_FALSE(run.status.timedOut) << run.table;
+    EXPECT_EQ(readWholeFile(options.standardError), "");
+    return run;
+  }
+};
+
+TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
+  const std::filesystem::path folder = testFolder();
+  const std::filesystem::path kit = unpackedKit(folder);
+  ASSERT_FALSE(HasFailure());
+
+  CommandResult listed = runCommand({"unzip", "-Z1", (folder / (std::string(kKitName) + ".zip")).string()}, folder / "list.txt");
+  std::vector<std::string> expected = {"README.txt", "probe.exe", "tollvane-selftest-marker.dll", "tollvane-selftest.exe",
+                                       paths.launcher().filename().string()};
+  for (std::string& entry : expected) entry = std::string(kKitName) + "/" + entry;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines(listed.output), expected);
+  EXPECT_NE(readWholeFile(kit / "README.txt").find("\r\n"), std::string::npos) << "a README for Notepad: CR LF";
+
+  auto start = std::chrono::steady_clock::now();
+  KitRun run = runKit(kit, {});
+  // The table goes to the test's log, as the closing note of a change shows it.
+  std::cout << run.table << "(the whole run under Wine: "
+            << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count()
+            << " s)\n";
+  EXPECT_EQ(run.status.code, 0) << run.table;
+  ASSERT_FALSE(run.junit.empty()) << "no JUnit file";
+
+  std::size_t known = 0;
+  for (const selftest::Case& row : selftest::selfTestCases()) {
+    const std::string element = testCase(run.junit, row.name);
+    ASSERT_FALSE(element.empty()) << row.name << " is not in the JUnit file";
+    EXPECT_EQ(element.find("<failure"), std::string::npos) << row.name << ":\n" << element;
+    if (selftest::wineDifference(row.name)) {
+      ++known;
+      EXPECT_NE(element.find("<skipped message=\"known Wine difference: "), std::string::npos)
+          << row.name << " is listed as a known Wine difference, but ran as on Windows: take it off the list\n"
+          << element;
+    } else {
+      EXPECT_EQ(element.find("<skipped"), std::string::npos) << row.name << ":\n" << element;
+    }
+    EXPECT_NE(run.table.find("\n" + std::string(row.name) + " "), std::string::npos) << row.name << " is not in the table";
+  }
+  const std::size_t cases = selftest::selfTestCases().size();
+  EXPECT_NE(run.table.find(std::to_string(cases) + " cases: " + std::to_string(cases - known) + " passed, 0 failed, " +
+                           std::to_string(known) + " known Wine differences, in "),
+            std::string::npos)
+      << run.table;
+  EXPECT_NE(run.table.find("under Wine "), std::string::npos) << "Wine was not recognised";
+}
+
+TEST_F(SelfTestKitTest, FindsWhatAWrongLauncherDoes) {
+  const std::filesystem::path kit = unpackedKit(testFolder());
+  ASSERT_FALSE(HasFailure());
+  // The probe in the launcher's place reads no manifest: it starts no game and shows no box.
+  KitRun run = runKit(kit, {"--launcher", windowsPathOf(kit / "probe.exe"), "--case", "paths.relative", "--case",
+                            "failure.missing"});
+  EXPECT_EQ(run.status.code, 1) << run.table;
+  EXPECT_NE(run.table.find("\npaths.relative   FAIL"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("the game did not start (no report)"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("\nfailure.missing  FAIL"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("no box was shown"), std::string::npos) << run.table;
+  EXPECT_NE(run.junit.find("tests=\"2\" failures=\"2\""), std::string::npos) << run.junit;
+}
+
+TEST_F(SelfTestKitTest, ExpectsAStudiosLauncherToSpeakInItsOwnWordsAndThePlayersLanguage) {
+  const std::filesystem::path studio = paths.windowsBuild / "tests" / "studio" / "nordlicht.exe";
+  ASSERT_TRUE(built(studio));
+  const std::filesystem::path kit = unpackedKit(testFolder());
+  ASSERT_FALSE(HasFailure());
+  // Dropped in as a studio would: the branded launcher is the one program beside the self-test.
+  std::filesystem::remove(kit / paths.launcher().filename());
+  std::filesystem::copy_file(studio, kit / "nordlicht.exe");
+  KitRun run = runKit(kit, {"--case", "failure"},
+                      {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}, {"LANGUAGE", ""}});
+  EXPECT_EQ(run.status.code, 0) << run.table;
+  EXPECT_NE(run.table.find("nordlicht.exe"), std::string::npos) << run.table;
+  // The words expected were the studio's German ones, from the launcher's own string tables.
+  EXPECT_NE(run.table.find("the box's words: its table for language 0x0407"), std::string::npos) << run.table;
+}
+
+}  // namespace
+}  // namespace tollvane::e2e

@@ -1,0 +1,102 @@
+// What a studio reads and what a hosted runner runs say the same: the kit's README lists the
+// code's cases and Wine differences, the workflow is valid (by the validator studios use,
+// @action-validator/cli from tests/tools) and runs the very commands the READMEs give.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "selftest/cases.h"
+#include "tests/e2e/process_runner.h"
+
+namespace tollvane::selftest {
+namespace {
+
+const std::filesystem::path kSource = TOLLVANE_SOURCE_DIR;
+const std::filesystem::path kWork = TOLLVANE_SELFTEST_TEST_WORK;
+const std::filesystem::path kValidator = std::filesystem::path(TOLLVANE_TEST_TOOLS) / "action-validator";
+const std::filesystem::path kWorkflow = kSource / ".github" / "workflows" / "windows.yml";
+
+// The commands of the workflow that build and run the kit, as a studio types them.
+constexpr std::string_view kBuildCommand = "make windows-kit";
+constexpr std::string_view kRunCommand = "tollvane-selftest.exe --junit results.xml";
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The value of every `run:` line of a workflow, in order.
+std::vector<std::string> runCommands(const std::string& workflow) {
+  std::vector<std::string> commands;
+  std::istringstream lines(workflow);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find("run: ");
+    if (at == std::string::npos || line.find_first_not_of(" -") != at) continue;
+    commands.push_back(line.substr(at + 5));
+  }
+  return commands;
+}
+
+struct Validation {
+  e2e::ExitStatus status;
+  std::string output;
+};
+
+Validation validate(const std::filesystem::path& workflow, std::string_view name) {
+  std::filesystem::create_directories(kWork);
+  const std::filesystem::path output = kWork / (std::string(name) + ".out");
+  e2e::ProcessOptions options{.argv = {kValidator.string(), workflow.string()},
+                              .standardOutput = output,
+                              .standardError = output.string() + ".err"};
+  Validation result{e2e::runProcess(options, std::chrono::minutes(2)), {}};
+  result.output = e2e::readWholeFile(output) + e2e::readWholeFile(output.string() + ".err");
+  return result;
+}
+
+TEST(KitReadme, ListsEveryCaseAndWineDifferenceOfTheCode) {
+  const std::string readme = fileText(kSource / "selftest" / "README.txt");
+  ASSERT_FALSE(readme.empty()) << "selftest/README.txt not found";
+  EXPECT_NE(readme.find(caseListText()), std::string::npos)
+      << "the kit's README lists other cases than selftest/cases.cpp; the list as the code has it:\n"
+      << caseListText();
+  EXPECT_NE(readme.find(kRunCommand), std::string::npos) << "the README does not say how to run the kit";
+  EXPECT_NE(readme.find("results.xml"), std::string::npos) << "nor what to send back";
+}
+
+TEST(WindowsWorkflow, IsValid) {
+  ASSERT_TRUE(std::filesystem::exists(kValidator)) << kValidator << " is missing: run scripts/setup (npm ci in tests/tools)";
+  Validation valid = validate(kWorkflow, "workflow");
+  EXPECT_EQ(valid.status.code, 0) << valid.output;
+  EXPECT_EQ(valid.output, "") << "the validator names no error in a valid file";
+
+  // The validator can fail: the same file with a job that says nowhere where it runs.
+  std::string broken = fileText(kWorkflow);
+  std::size_t runsOn = broken.find("runs-on:");
+  ASSERT_NE(runsOn, std::string::npos);
+  broken.replace(runsOn, 8, "runs-at:");
+  std::filesystem::create_directories(kWork);
+  const std::filesystem::path brokenFile = kWork / "broken-windows.yml";
+  std::ofstream(brokenFile, std::ios::binary) << broken;
+  Validation invalid = validate(brokenFile, "broken");
+  EXPECT_EQ(invalid.status.code, 1) << invalid.output;
+  EXPECT_NE(invalid.output.find("\"errors\""), std::string::npos) << invalid.output;
+}
+
+TEST(WindowsWorkflow, RunsTheCommandsTheReadmesGive) {
+  const std::vector<std::string> commands = runCommands(fileText(kWorkflow));
+  EXPECT_NE(std::find(commands.begin(), commands.end(), kBuildCommand), commands.end()) << "the kit is built with make";
+  EXPECT_NE(std::find(commands.begin(), commands.end(), kRunCommand), commands.end()) << "the kit is run as a studio runs it";
+  const std::string projectReadme = fileText(kSource / "README.md");
+  const std::string kitReadme = fileText(kSource / "selftest" / "README.txt");
+  for (std::string_view command : {kBuildCommand, kRunCommand}) {
+    EXPECT_NE(projectReadme.find(command), std::string::npos) << "README.md does not give: " << command;
+  }
+  EXPECT_NE(kitReadme.find(kRunCommand), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tollvane::selftest
