@@ -56,7 +56,8 @@ ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& comm
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION information{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+  // No console, no handles: as Explorer starts a shortcut's program.
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
                       block.data(), directory.c_str(), &startup, &information)) {
     run.startError = "the launcher could not be started: " + lastErrorText();
     return run;

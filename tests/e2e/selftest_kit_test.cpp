@@ -83,7 +83,9 @@ class SelfTestKitTest : public E2ETest {
     run.table = readWholeFile(options.standardOutput);
     run.junit = readWholeFile(junit);
     EXPECT_FALSE(run.status.timedOut) << run.table;
-    EXPECT_EQ(readWholeFile(options.standardError), "");
+    // The self-test's own complaints go there (bash may add one about a locale it lacks).
+    EXPECT_EQ(readWholeFile(options.standardError).find("tollvane-selftest:"), std::string::npos)
+        << readWholeFile(options.standardError);
     return run;
   }
 };
@@ -136,12 +138,13 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
 TEST_F(SelfTestKitTest, FindsWhatAWrongLauncherDoes) {
   const std::filesystem::path kit = unpackedKit(testFolder());
   ASSERT_FALSE(HasFailure());
-  // The probe in the launcher's place reads no manifest: it starts no game and shows no box.
+  // The probe in the launcher's place reads no manifest: it reports itself, as if it were the game
+  // started with nothing, and shows no box.
   KitRun run = runKit(kit, {"--launcher", windowsPathOf(kit / "probe.exe"), "--case", "paths.relative", "--case",
                             "failure.missing"});
   EXPECT_EQ(run.status.code, 1) << run.table;
   EXPECT_NE(run.table.find("\npaths.relative   FAIL"), std::string::npos) << run.table;
-  EXPECT_NE(run.table.find("the game did not start (no report)"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("argv (C runtime): expected 4 arguments, got 1"), std::string::npos) << run.table;
   EXPECT_NE(run.table.find("\nfailure.missing  FAIL"), std::string::npos) << run.table;
   EXPECT_NE(run.table.find("no box was shown"), std::string::npos) << run.table;
   EXPECT_NE(run.junit.find("tests=\"2\" failures=\"2\""), std::string::npos) << run.junit;
@@ -159,8 +162,9 @@ TEST_F(SelfTestKitTest, ExpectsAStudiosLauncherToSpeakInItsOwnWordsAndThePlayers
                       {{"LANG", "de_DE.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}, {"LANGUAGE", ""}});
   EXPECT_EQ(run.status.code, 0) << run.table;
   EXPECT_NE(run.table.find("nordlicht.exe"), std::string::npos) << run.table;
-  // The words expected were the studio's German ones, from the launcher's own string tables.
-  EXPECT_NE(run.table.find("the box's words: its table for language 0x0407"), std::string::npos) << run.table;
+  // The words expected were the studio's German ones ([de], language 0x0007), from the launcher's
+  // own string tables.
+  EXPECT_NE(run.table.find("the box's words: its table for language 0x0007"), std::string::npos) << run.table;
 }
 
 }  // namespace
