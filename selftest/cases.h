@@ -27,6 +27,9 @@ enum class Layout : std::uint8_t {
   DeepFolder,  // <case>\ and five folders of 50 characters, then Game: more than 260 in all
 };
 
+// Rows are written with designated initializers and leave most members out: every member has an
+// initializer of its own, so that each left out is plainly empty.
+
 // The kit's files a case copies.
 enum class KitFile : std::uint8_t { Probe, Marker };
 
@@ -36,7 +39,7 @@ struct PlacedCopy {
 };
 
 struct PlacedFile {
-  std::string_view path{};   // full path, with placeholders
+  std::string_view path{};  // full path, with placeholders
   std::string_view bytes{};
 };
 
@@ -62,10 +65,10 @@ struct GameExpectation {
 
 // The failure box that must appear, one only, and the exit status 1 after it.
 struct BoxExpectation {
-  std::uint8_t message = 0;            // the README's message number, 3 to 6
-  std::string_view path{};               // messages 5 and 6
-  std::int32_t osError = 0;            // message 6: the system's error ...
-  const ErrorMessage* fixed = nullptr; // ... or one of the launcher's own
+  std::uint8_t message = 0;             // the README's message number, 3 to 6
+  std::string_view path{};              // messages 5 and 6
+  std::int32_t osError = 0;             // message 6: the system's error ...
+  const ErrorMessage* fixed = nullptr;  // ... or one of the launcher's own
   // Files the launch creates, with exactly these bytes; nothing else in the game folder changes.
   std::vector<PlacedFile> created{};
 };
@@ -109,8 +112,9 @@ std::string caseListText();
 inline constexpr std::string_view kBatchScript = "@\"%~dp0probe.exe\" %*\r\n";
 
 // The names under which the planted-DLL case puts the marker DLL in the game folder: DLLs that
-// showing a box brings in, none of them among the system's known DLLs (which are never searched
-// for), none of them imported by the launcher or the self-test at start.
+// showing a box can bring in, none of them among the known DLLs of current Windows (which are
+// never searched for) nor imported by the launcher or the self-test at start. The case's control
+// shows which of them a box really loads on the machine.
 std::span<const std::string_view> plantedDllNames();
 
 // The folders a running case fills in.
