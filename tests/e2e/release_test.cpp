@@ -71,8 +71,9 @@ TEST_F(ReleaseTest, ZipIsReproducibleCompleteAndItsLauncherRunsFromTheUnpackedFo
     EXPECT_NE(readme.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(readme.find("<!--"), std::string::npos);
-  EXPECT_EQ(readme.find("docs/"), std::string::npos) << "no screenshots in a text file";
+  EXPECT_EQ(readme.find("!["), std::string::npos) << "no screenshots in a text file";
   EXPECT_EQ(readme.find("]("), std::string::npos) << "no links in a text file";
+  EXPECT_EQ(readme.find("docs/"), std::string::npos) << "no paths into the source's documentation";
 
   // The unpacked folder made a game folder: what an installer does with the release.
   std::filesystem::create_directories(release / "bin");
