@@ -1,5 +1,6 @@
 // Every finding tollvane-check can report, in one table: its code, default severity, title, help
-// and an example. The README's table, --help's list and the SARIF rules are all made from it.
+// and an example. The table in docs/tollvane-check.md, --help's list and the SARIF rules are all
+// made from it.
 // A new finding is one row here (codes are only ever added; a code keeps its meaning and
 // severity) and one call of Checking::add where it is found.
 #pragma once
@@ -30,7 +31,8 @@ std::span<const FindingRule> findingRules();
 // The rule of a code; nothing for a code that is not in the table.
 const FindingRule* findingRule(std::string_view code);
 
-// The table as the README shows it, header included, one row per rule, each line ending in '\n'.
+// The table as docs/tollvane-check.md shows it, header included, one row per rule, each line
+// ending in '\n'.
 std::string findingsMarkdownTable();
 
 }  // namespace tollvane::check

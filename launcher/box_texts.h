@@ -28,7 +28,7 @@ struct BoxTextInfo {
   bool holdsError;            // must hold {error} exactly once
 };
 
-// One row per text, in string-id order; the README's table and the checks come from it.
+// One row per text, in string-id order; the table in docs/studio.md and the checks come from it.
 std::span<const BoxTextInfo> boxTextTable();
 const BoxTextInfo& boxTextInfo(BoxText text);
 

@@ -13,10 +13,10 @@ namespace tollvane {
 struct LanguageInfo {
   std::string_view tag;
   std::uint16_t languageId;
-  std::string_view name;  // in English, for the README
+  std::string_view name;  // in English, for the documentation
 };
 
-// Every known tag, sorted; the README's list comes from it.
+// Every known tag, sorted; the list in docs/studio.md comes from it.
 std::span<const LanguageInfo> languageTable();
 
 // The language id of a tag, compared without regard to ASCII case.

@@ -15,7 +15,7 @@ namespace tollvane {
 // The path and the error text are taken when the failure happens, so that the error can be
 // released at once; the words are chosen only when the box is shown.
 struct LaunchFailure {
-  std::uint8_t message = 0;  // 1 to 6, as the README's table numbers them
+  std::uint8_t message = 0;  // 1 to 6, as the documentation's table numbers them
   std::string path;          // messages 5 and 6: the game's path as displayed
   std::string error;         // messages 1 and 6: the error's display text
 

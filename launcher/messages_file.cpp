@@ -104,7 +104,7 @@ struct Parser {
     if (!id) {
       std::string hint = tag.find('_') != std::string_view::npos ? " (tags are written with '-', as in pt-BR)" : "";
       return refuse(line, "unknown language tag [" + std::string(tag) + "]" + hint +
-                              "; the README lists the languages a launcher knows");
+                              "; docs/studio.md lists the languages a launcher knows");
     }
     for (const MessagesSection& earlier : file.sections) {
       if (earlier.languageId == *id) {

@@ -11,12 +11,13 @@
 
 #include "check/tool.h"
 #include "tests/support/check_samples.h"
+#include "tests/support/temp_folder.h"
 
 namespace tollvane::check {
 
 class CheckFolderTest : public ::testing::Test {
  protected:
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "tollvane-check-tool" /
+  std::filesystem::path folder = testing::processTempFolder("tollvane-check-tool") /
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
   void SetUp() override {

@@ -9,6 +9,7 @@
 #include "check/output.h"
 #include "check/player_machine.h"
 #include "platform/wide.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/check_samples.h"
 
 namespace tollvane::check {
@@ -32,7 +33,7 @@ std::string systemFolder() { return fromWide(*machineSystemDirectory()); }
 
 class CheckSamples : public ::testing::TestWithParam<Sample> {
  protected:
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "tollvane-check-samples" / GetParam().name;
+  std::filesystem::path folder = testing::processTempFolder("tollvane-check-samples") / GetParam().name;
   void TearDown() override { std::filesystem::remove_all(folder); }
 };
 

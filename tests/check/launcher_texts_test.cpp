@@ -8,6 +8,7 @@
 #include "check/launcher_texts.h"
 #include "check/tool.h"
 #include "launcher/messages_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace tollvane::check {
 namespace {
@@ -146,7 +147,7 @@ std::string utf8(const std::filesystem::path& path) {
 
 class CheckToolLauncher : public ::testing::Test {
  protected:
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "tollvane-check-launcher" /
+  std::filesystem::path folder = testing::processTempFolder("tollvane-check-launcher") /
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
   void SetUp() override {
     std::filesystem::remove_all(folder);

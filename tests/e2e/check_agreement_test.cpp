@@ -53,15 +53,9 @@ void layOut(const Sample& sample, const GameFolder& game, const std::filesystem:
   }
 }
 
-// A traced string, or its start when Wine cut it short.
 void expectTraced(const RelayArgument& argument, const std::string& expected, std::string_view what) {
   ASSERT_TRUE(argument.text) << what;
-  std::string traced = argument.text->utf8();
-  if (argument.text->truncated) {
-    EXPECT_TRUE(expected.starts_with(traced)) << what << ": " << traced << " is not the start of " << expected;
-  } else {
-    EXPECT_EQ(traced, expected) << what;
-  }
+  EXPECT_EQ(argument.text->utf8(), expected) << what;
 }
 
 TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
@@ -84,9 +78,9 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
 
   std::filesystem::path trace = game->root().parent_path() / "relay.txt";
   const std::filesystem::path probeReport = game->root().parent_path() / "probe-report.txt";
-  LaunchOptions launchOptions{.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace};
+  LaunchOptions launchOptions{.environment = {{"WINEDEBUG", "+relay"}, {"PROBE_REPORT", windowsPathOf(probeReport)}},
+                              .wineOutput = trace};
   if (sample.launcherArguments) {
-    launchOptions.environment.emplace_back("PROBE_REPORT", windowsPathOf(probeReport));
     std::u16string tail;
     appendWideUnits(tail, *sample.launcherArguments);
     launchOptions.commandLine = launcherCommandLine(*game, tail);
@@ -97,19 +91,22 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
   std::vector<std::vector<RelayArgument>> calls = relayCalls(readWholeFile(trace), "KERNEL32.CreateProcessW");
   const std::string launcherPath = windowsPathOf(game->launcher());
   std::erase_if(calls, [&](const std::vector<RelayArgument>& call) {
-    return !call.empty() && call[0].text && call[0].text->utf8() == launcherPath;
+    return !call.empty() && call[0].text && call[0].text->start() == launcherPath;
   });
   ASSERT_FALSE(calls.empty());
   ASSERT_EQ(calls[0].size(), 10u);
   expectTraced(calls[0][0], shown["program"].text, "application name");
-  expectTraced(calls[0][1], shown["commandLine"].text, "command line");
   expectTraced(calls[0][7], shown["workingDirectory"].text, "working directory");
-
-  // The trace cuts long lines: the game reports the whole line it got, the launcher's arguments at its end.
-  if (sample.launcherArguments && !sample.batch) {
+  if (!sample.batch) {
+    // A store's arguments or a long path make a line longer than a trace shows: the game reports
+    // the whole line it got, and the trace shows its start.
     std::optional<probe::ProbeReport> report = waitForReport(probeReport);
     ASSERT_TRUE(report) << "the game did not report";
     EXPECT_EQ(report->commandLine, shown["commandLine"].text);
+    ASSERT_TRUE(calls[0][1].text);
+    EXPECT_TRUE(shown["commandLine"].text.starts_with(calls[0][1].text->start())) << calls[0][1].text->start();
+  } else {
+    expectTraced(calls[0][1], shown["commandLine"].text, "command line");
   }
 
   // The Linux tool models the machine; the system directory's spelling is Wine's own.

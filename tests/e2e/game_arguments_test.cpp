@@ -112,14 +112,14 @@ TEST_F(GameArgumentsTest, ABatchScriptGetsEveryForwardedArgumentAndRunsNothingEl
   BoxRun run = launchExpectingBox(*game, true, {}, launcherCommandLine(*game, tail));
   EXPECT_EQ(run.exit.code, 0);
   EXPECT_TRUE(run.texts.empty());
-  std::vector<std::u16string> cmdLines;
+  std::vector<std::string> cmdLines;
   for (const std::vector<RelayArgument>& call : run.createProcessCalls) {
-    if (call.size() > 1 && call[0].text && call[1].text && call[0].text->units.ends_with(u"\\cmd.exe")) {
-      cmdLines.push_back(call[1].text->units);
+    if (call.size() > 1 && call[0].text && call[1].text && call[0].text->start().ends_with("\\cmd.exe")) {
+      cmdLines.push_back(call[1].text->utf8());
     }
   }
   ASSERT_EQ(cmdLines.size(), 1u) << "cmd.exe started once";
-  EXPECT_EQ(fromWide(cmdLines[0]), "cmd.exe /e:ON /v:OFF /d /c \"\"" + windowsPathOf(game->root() / "start.bat") +
+  EXPECT_EQ(cmdLines[0], "cmd.exe /e:ON /v:OFF /d /c \"\"" + windowsPathOf(game->root() / "start.bat") +
                                      R"(" -w "two words" "a&b" "%%cd:~,%PATH%%cd:~,%" "^caret" Höhe "&echo INJECTED>pwned.txt"")");
 
   std::optional<ProbeReport> report = waitForReport(game->root() / "report.txt");

@@ -156,7 +156,7 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
                                               : recipe.manifest);
   EXPECT_EQ(shortcuts().size(), 1u) << "the Start menu entry";
 
-  // tollvane-check on the installed folder, as the README asks a studio to run it on a test
+  // tollvane-check on the installed folder, as docs/studio.md asks a studio to run it on a test
   // install: nothing but notes.
   std::optional<json::Value> report = check(kFolder);
   ASSERT_TRUE(report);
@@ -221,9 +221,9 @@ INSTANTIATE_TEST_SUITE_P(Installers, InstallerTest, ::testing::ValuesIn(kRecipes
 namespace tollvane::e2e {
 namespace {
 
-// The ways of writing launch.txt at install time that the README warns against, done with NSIS's
-// own instructions into the non-ASCII folder (tests/e2e/installer_traps.nsi): tollvane-check names
-// each one's fault with the finding the README gives, and finds no such fault in the UTF-8 one.
+// The ways of writing launch.txt at install time that docs/studio.md warns against, done with
+// NSIS's own instructions into the non-ASCII folder (tests/e2e/installer_traps.nsi): tollvane-check
+// names each one's fault with the finding it gives, and finds no such fault in the UTF-8 one.
 TEST_F(InstallFolderTest, CheckNamesEachWrongWayOfWritingTheManifest) {
   std::filesystem::path traps = driveC() / "Setup" / "installer-traps.exe";
   std::filesystem::create_directories(traps.parent_path());

@@ -1,4 +1,4 @@
-; The ways of writing launch.txt that the README warns against, each into a game folder of its own
+; The ways of writing launch.txt that docs/studio.md warns against, each into a game folder of its own
 ; under the install folder: $INSTDIR\<way>\installer\launch.txt. The end-to-end suite checks that
 ; tollvane-check names each one's fault.
 ;   makensis -DOUTFILE=... -DEXAMPLES=<examples/installers/nsis> installer_traps.nsi

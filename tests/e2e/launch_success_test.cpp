@@ -175,19 +175,25 @@ TEST_F(LaunchSuccessTest, GameFolderLongerThan260Characters) {
 }
 
 TEST_F(LaunchSuccessTest, FailureBoxFromAGameFolderLongerThan260Characters) {
-  std::filesystem::path longFolder = testFolder();
+  const std::filesystem::path root = testFolder();
+  std::filesystem::path longFolder = root;
   for (int i = 0; i < 6; ++i) longFolder /= std::string(50, static_cast<char>('a' + i));
   std::unique_ptr<GameFolder> game = makeGameAt(longFolder / "Game");
   game->writeManifest("exe=game.exe\n");
-  BoxRun run = launchExpectingBox(*game, /*relay=*/false);
+  // The text is longer than what Wine's trace shows of a string: it is read from the box itself.
+  BoxRun run = runAndCloseBoxes(SharedSessions::get().wine().command({game->launcher().string()}),
+                                SharedSessions::get().display(),
+                                {.relay = false,
+                                 .traceFile = root / "trace.txt",
+                                 .readWindow = SharedSessions::get().wine().command({paths.testProgram("read_box").string()})});
   EXPECT_EQ(run.exit.code, 1);
-  ASSERT_EQ(run.texts.size(), 1u);
-  // Wine cuts traced strings after 289 characters; what it shows must be the message's start.
+  ASSERT_EQ(run.windowTexts.size(), 1u);
   std::string expected = withGamePath("{game}\\game.exe is missing.\n\nRun Tollvane Setup again to rebuild the game.", *game);
-  std::string shown = run.texts[0].utf8();
-  EXPECT_TRUE(run.texts[0].truncated);
-  EXPECT_TRUE(expected.starts_with(shown)) << shown;
-  EXPECT_GE(shown.size(), 260u);
+  EXPECT_GT(expected.size(), 300u);
+  EXPECT_EQ(run.windowTexts[0], expected);
+  ASSERT_EQ(run.texts.size(), 1u);
+  EXPECT_TRUE(run.texts[0].truncated) << "the trace was expected to cut this text";
+  EXPECT_TRUE(expected.starts_with(run.texts[0].start())) << run.texts[0].start();
 }
 
 // Both streams on one file, spelled the same or differently: the game's writes follow each other

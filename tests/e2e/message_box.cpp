@@ -1,5 +1,7 @@
 #include "tests/e2e/message_box.h"
 
+#include "tests/e2e/wine_session.h"
+
 #include <chrono>
 #include <thread>
 
@@ -41,6 +43,21 @@ std::optional<std::string> findBox(const XvfbSession& display, const std::string
   return output->substr(0, output->find('\n'));
 }
 
+// The box's text as read_box.exe reads it from the window, or what kept it from reading it.
+std::string readBoxWindow(ProcessOptions reader, const XvfbSession& display, const std::string& caption,
+                                         const std::filesystem::path& scratch) {
+  std::filesystem::path textFile = scratch;
+  textFile += ".text";
+  std::filesystem::remove(textFile);
+  reader.argv.insert(reader.argv.end(), {caption, windowsPathOf(textFile)});
+  reader.setEnvironment.emplace_back("DISPLAY", display.display());
+  ExitStatus status = runProcess(reader, 30s);
+  if (status.timedOut || status.signaled || status.code != 0) {
+    return "(read_box.exe found no box: exit status " + std::to_string(status.code) + ")";
+  }
+  return readWholeFile(textFile);
+}
+
 bool boxTraced(const std::filesystem::path& traceFile, std::size_t boxes) {
   return messageBoxTexts(readWholeFile(traceFile)).size() >= boxes;
 }
@@ -73,6 +90,9 @@ BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, cons
     while (!boxTraced(boxOptions.traceFile, run.windowsClosed + 1) &&
            std::chrono::steady_clock::now() < traceDeadline) {
       std::this_thread::sleep_for(kPollInterval);
+    }
+    if (boxOptions.readWindow) {
+      run.windowTexts.push_back(readBoxWindow(*boxOptions.readWindow, display, boxOptions.caption, scratch));
     }
     runProcess(xdotool(display, {"windowfocus", "--sync", *window}), 10s);
     runProcess(xdotool(display, {"key", "Return"}), 10s);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/e2e/process_runner.h"
@@ -16,6 +18,7 @@ struct BoxRun {
   int windowsClosed = 0;             // windows with the box's caption that were found and closed
   bool exitedWhileBoxOpen = false;   // the program ended before anyone closed its box
   std::vector<TracedString> texts;   // one per box opened, from trace+msgbox
+  std::vector<std::string> windowTexts;  // one per box closed, read from the window (readWindow)
   // Relay lines, when relay tracing was asked for (arguments: owner, text, caption, style).
   std::vector<std::vector<RelayArgument>> messageBoxCalls;
   std::vector<std::vector<RelayArgument>> createProcessCalls;
@@ -29,6 +32,10 @@ struct BoxRunOptions {
   bool traceModules = false;  // +module: every DLL search, with the folders searched
   std::filesystem::path traceFile;  // where Wine's standard error goes
   std::string caption = "Tollvane";  // the box's caption, exactly
+  // tests/programs/read_box.exe under Wine, with the caption and an output file still to be added:
+  // each box's whole text is then read from its window before it is closed, where the trace
+  // would show only the start of a long text.
+  std::optional<ProcessOptions> readWindow = std::nullopt;
 };
 
 BoxRun runAndCloseBoxes(ProcessOptions options, const XvfbSession& display, const BoxRunOptions& boxOptions);

@@ -60,17 +60,20 @@ TEST_F(ReleaseTest, ZipIsReproducibleCompleteAndItsLauncherRunsFromTheUnpackedFo
   EXPECT_TRUE(readWholeFile(release / "tollvane.exe") == readWholeFile(paths.launcher()));
   EXPECT_TRUE(readWholeFile(release / "LICENSE").starts_with("MIT License\n"));
 
-  // README.txt: the manifest reference and all six messages, without the README's markup.
+  // README.txt: the manifest reference, how to check a folder and all six messages, without the
+  // page's screenshots, markers and links to pages the zip does not hold.
   std::string readme = readWholeFile(release / "README.txt");
   for (std::string_view text : {"installer\\launch.txt", "| `exe`", "| `stderr`", "Worked example",
                                 "the system's error text and code", "| no folder |",
                                 "The game has not been built yet. / Run Tollvane Setup again to finish the installation.",
                                 "launch.txt names no game executable", "*path* is missing.", "Could not start *path*",
-                                "Exit status: 0", "MIT"}) {
+                                "Exit status: 0", "tollvane-check --help", "MIT"}) {
     EXPECT_NE(readme.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(readme.find("<!--"), std::string::npos);
-  EXPECT_EQ(readme.find("docs/"), std::string::npos) << "no screenshots in a text file";
+  EXPECT_EQ(readme.find("!["), std::string::npos) << "no screenshots in a text file";
+  EXPECT_EQ(readme.find("]("), std::string::npos) << "no links in a text file";
+  EXPECT_EQ(readme.find("docs/"), std::string::npos) << "no paths into the source's documentation";
 
   // The unpacked folder made a game folder: what an installer does with the release.
   std::filesystem::create_directories(release / "bin");

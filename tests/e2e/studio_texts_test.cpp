@@ -72,17 +72,6 @@ std::string replaced(std::string text, std::string_view placeholder, std::string
   return text;
 }
 
-// The box's text as traced: the whole text, or, where Wine cut the trace (a line of Japanese
-// text is cut after some 60 characters), its start.
-void expectBoxText(const TracedString& traced, const std::string& expected) {
-  if (!traced.truncated) {
-    EXPECT_EQ(traced.utf8(), expected);
-    return;
-  }
-  EXPECT_GE(traced.units.size(), 40u);
-  EXPECT_TRUE(expected.starts_with(traced.utf8())) << traced.utf8() << "\nis not the start of\n" << expected;
-}
-
 class StudioTextsTest : public LauncherTest, public ::testing::WithParamInterface<LanguageCase> {
  protected:
   void SetUp() override {
@@ -160,7 +149,7 @@ TEST_P(StudioTextsTest, ShowsTheStudiosWordsInThePlayersLanguage) {
     EXPECT_EQ(run.exit.code, 1);
     EXPECT_EQ(run.windowsClosed, 1) << "one box captioned " << c.caption;
     ASSERT_EQ(run.texts.size(), 1u);
-    expectBoxText(run.texts[0], withGamePath(box.expected, *game));
+    EXPECT_EQ(run.texts[0].utf8(), withGamePath(box.expected, *game));
     ASSERT_EQ(run.messageBoxCalls.size(), 1u);
     ASSERT_TRUE(run.messageBoxCalls[0].at(2).text);
     EXPECT_EQ(run.messageBoxCalls[0][2].text->utf8(), c.caption);

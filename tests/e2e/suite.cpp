@@ -1,5 +1,9 @@
 #include "tests/e2e/suite.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "platform/wide.h"
@@ -41,9 +45,38 @@ const XvfbSession& SharedSessions::display() {
   return *display_;
 }
 
+const std::filesystem::path& SharedSessions::testRoot() {
+  if (testRoot_.empty()) {
+    std::string pattern = "/tmp/tv.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::fprintf(stderr, "e2e: no folder for the tests under /tmp: %s\n", std::strerror(errno));
+      std::exit(2);
+    }
+    testRoot_ = pattern;
+  }
+  return testRoot_;
+}
+
+std::filesystem::path SharedSessions::testFolderFor(const std::string& name) {
+  auto known = std::find(testNames_.begin(), testNames_.end(), name);
+  const std::size_t number = static_cast<std::size_t>(known - testNames_.begin()) + 1;
+  if (known == testNames_.end()) {
+    testNames_.push_back(name);
+    std::ofstream(testRoot() / "index.txt", std::ios::app) << number << " " << name << "\n";
+  }
+  return testRoot() / std::to_string(number);
+}
+
 void SharedSessions::TearDown() {
   wine_.reset();
   display_.reset();
+  if (testRoot_.empty()) return;
+  if (::testing::UnitTest::GetInstance()->Passed()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(testRoot_, ignored);
+  } else {
+    std::fprintf(stderr, "e2e: the tests' folders are kept in %s (index.txt names them)\n", testRoot_.c_str());
+  }
 }
 
 std::filesystem::path SuitePaths::launcher() const {
@@ -59,11 +92,8 @@ std::filesystem::path SuitePaths::launcher() const {
 std::filesystem::path E2ETest::testFolder(std::string_view suffix) const {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
   name += suffix;
-  std::filesystem::path folder = paths.work / "tests" / name;
+  std::filesystem::path folder = SharedSessions::get().testFolderFor(name);
   std::error_code error;
   std::filesystem::remove_all(folder, error);
   if (error) {

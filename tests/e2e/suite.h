@@ -33,17 +33,29 @@ struct SuitePaths {
   }
 };
 
-// The Wine session and the display, started on first use and stopped when the suite ends.
+// The Wine session, the display and the root of the tests' folders, made on first use and
+// taken down when the suite ends.
 class SharedSessions : public ::testing::Environment {
  public:
   static SharedSessions& get();
   const WineSession& wine();
   const XvfbSession& display();
+  // A folder of this run's own directly under /tmp, with a short name, for the tests' game folders:
+  // the paths a test reads back from Wine's traces then have the same length wherever the checkout
+  // lies, and stay well within what a trace shows of a string. Removed when the suite ends, unless
+  // a test failed.
+  const std::filesystem::path& testRoot();
+  // The folder under testRoot() for one test's `name`: a number, given in the order of first use
+  // and written with the name into index.txt there, so that a test's strings do not grow with the
+  // length of its name.
+  std::filesystem::path testFolderFor(const std::string& name);
   void TearDown() override;
 
  private:
   std::optional<WineSession> wine_;
   std::optional<XvfbSession> display_;
+  std::filesystem::path testRoot_;
+  std::vector<std::string> testNames_;
 };
 
 class E2ETest : public ::testing::Test {

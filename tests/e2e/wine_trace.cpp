@@ -1,5 +1,7 @@
 #include "tests/e2e/wine_trace.h"
 
+#include <gtest/gtest.h>
+
 #include "tests/support/probe_report.h"
 
 namespace tollvane::e2e {
@@ -35,9 +37,20 @@ std::vector<std::string_view> lines(std::string_view text) {
 
 }  // namespace
 
-std::string TracedString::utf8() const {
+std::string TracedString::start() const {
   std::string text;
   probe::appendWtf8(text, units);
+  return text;
+}
+
+std::string TracedString::utf8() const {
+  std::string text = start();
+  if (truncated) {
+    ADD_FAILURE() << "Wine's trace cut this string after " << units.size()
+                  << " characters, so it cannot be compared whole; it starts: " << text
+                  << "\nKeep the strings a test reads from a trace short (the game folders lie under a short "
+                     "root of the suite's own), or take the text from the program that receives it.";
+  }
   return text;
 }
 

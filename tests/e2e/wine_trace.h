@@ -10,11 +10,17 @@
 namespace tollvane::e2e {
 
 // A string as Wine's debugstr writes it: L"..." with \n \r \t \" \\ and \XXXX escapes, followed by
-// "..." when Wine cut it short.
+// "..." when Wine cut it short (after 289 characters as written in the trace, an escape counting
+// as its characters).
 struct TracedString {
   std::u16string units;
   bool truncated = false;
-  std::string utf8() const;  // surrogate pairs joined
+  // The whole string as UTF-8, surrogate pairs joined. A string Wine cut short fails the current
+  // test, saying so, instead of being compared as if it were whole: such a comparison would pass
+  // or fail by how deep the test's folder lies.
+  std::string utf8() const;
+  // What the trace kept, cut or not: for a test that only looks at the start.
+  std::string start() const;
 };
 
 // Parses a traced string that starts at `text[position]` (at the L); advances `position` past it.

@@ -7,13 +7,14 @@
 
 #include "platform/files.h"
 #include "platform/win32_constants.h"
+#include "tests/support/temp_folder.h"
 
 namespace tollvane {
 namespace {
 
 class ReadTextFile : public ::testing::Test {
  protected:
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / "tollvane-read-text-file";
+  std::filesystem::path folder = testing::processTempFolder("tollvane-read-text-file");
   void SetUp() override {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

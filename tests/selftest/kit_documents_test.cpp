@@ -1,6 +1,7 @@
 // What a studio reads and what a hosted runner runs say the same: the kit's README lists the
 // code's cases and Wine differences, the workflow is valid (by the validator studios use,
-// @action-validator/cli from tests/tools) and runs the very commands the READMEs give.
+// @action-validator/cli from tests/tools) and runs the very commands the studio's page and the
+// kit's README give.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,12 +91,16 @@ TEST(WindowsWorkflow, RunsTheCommandsTheReadmesGive) {
   const std::vector<std::string> commands = runCommands(fileText(kWorkflow));
   EXPECT_NE(std::find(commands.begin(), commands.end(), kBuildCommand), commands.end()) << "the kit is built with make";
   EXPECT_NE(std::find(commands.begin(), commands.end(), kRunCommand), commands.end()) << "the kit is run as a studio runs it";
-  const std::string projectReadme = fileText(kSource / "README.md");
-  const std::string kitReadme = fileText(kSource / "selftest" / "README.txt");
+  // The studio's page on the kit gives both, the README's list of targets the first, the kit's
+  // README the second.
+  const std::string studioPage = fileText(kSource / "docs" / "studio.md");
   for (std::string_view command : {kBuildCommand, kRunCommand}) {
-    EXPECT_NE(projectReadme.find(command), std::string::npos) << "README.md does not give: " << command;
+    EXPECT_TRUE(studioPage.find("\n" + std::string(command) + "\n") != std::string::npos ||
+                studioPage.find("\n$ " + std::string(command) + "\n") != std::string::npos)
+        << "docs/studio.md does not give, on a line of its own: " << command;
   }
-  EXPECT_NE(kitReadme.find(kRunCommand), std::string::npos);
+  EXPECT_NE(fileText(kSource / "README.md").find("`" + std::string(kBuildCommand) + "`"), std::string::npos);
+  EXPECT_NE(fileText(kSource / "selftest" / "README.txt").find("     " + std::string(kRunCommand) + "\n"), std::string::npos);
 }
 
 }  // namespace
