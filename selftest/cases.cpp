@@ -100,6 +100,18 @@ std::vector<Case> makeCases() {
           .absent = {"{game}\\pwned.txt"}},
   });
 
+  cases.push_back({
+      .name = "forward.batch_percent",
+      .covers = "forwarded arguments with % reach the game through start.bat as written",
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .files = {{"{game}\\start.bat", kBatchScript}},
+      .manifest = "exe=start.bat\nforward=arguments\n",
+      .launcherArguments = "--volume=100% %PATH% \"50% 100%\"",
+      .game = GameExpectation{.argv = {"{game}\\probe.exe", "--volume=100%", "%PATH%", "50% 100%"},
+                              .throughBatchScript = true,
+                              .directory = "{game}"},
+  });
+
   // Batch scripts: what cmd.exe and the C runtime make of the launcher's quoting.
   cases.push_back({
       .name = "batch.doubled_quote",
