@@ -62,10 +62,19 @@ bool longPathsEnabled() {
          value != 0;
 }
 
+std::optional<bool> longPathsInEffect() {
+  auto inEffect = ntdllFunction<BOOLEAN(NTAPI*)()>("RtlAreLongPathsEnabled");
+  if (inEffect == nullptr) return std::nullopt;
+  return inEffect() != FALSE;
+}
+
 }  // namespace
 
 Machine inspectMachine() {
-  return Machine{.wineVersion = wineVersion(), .system = systemText(), .longPathsEnabled = longPathsEnabled()};
+  return Machine{.wineVersion = wineVersion(),
+                 .system = systemText(),
+                 .longPathsEnabled = longPathsEnabled(),
+                 .longPathsInEffect = longPathsInEffect()};
 }
 
 }  // namespace tollvane::selftest

@@ -201,7 +201,7 @@ int run(const SelfTestOptions& options) {
   RunFacts facts{.launcher = kit->launcher,
                  .system = machine.system,
                  .wine = machine.wineVersion,
-                 .longPaths = machine.longPathsEnabled ? "on" : "off",
+                 .longPaths = longPathText(machine),
                  .timestamp = timestampNow()};
   out("tollvane-selftest " TOLLVANE_SELFTEST_VERSION ": " + facts.launcher + "\n");
   out("on " + facts.system + (facts.wine ? ", under Wine " + *facts.wine : std::string()) +

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "selftest/cases.h"
+#include "selftest/machine.h"
 #include "selftest/options.h"
 #include "selftest/wine_differences.h"
 #include "tests/e2e/process_runner.h"
@@ -109,6 +110,23 @@ TEST(Results, JUnitFileIsWellFormedAndCountsEachOutcome) {
   EXPECT_NE(xml.find("<skipped message=\"known Wine difference: Wine&apos;s cmd.exe keeps %%cd:~,%\"/>"),
             std::string::npos);
   EXPECT_NE(xml.find("<property name=\"wine\" value=\"\"/>"), std::string::npos);
+}
+
+TEST(Results, TheLongPathSettingSaysWhenItIsNotYetInEffect) {
+  struct Row {
+    bool enabled;
+    std::optional<bool> inEffect;
+    std::string_view text;
+  };
+  const Row rows[] = {
+      {false, std::nullopt, "off"},
+      {true, true, "on"},
+      {true, false, "on (but not yet in effect, until Windows restarts)"},
+      {false, true, "off (but still on for programs started now, until Windows restarts)"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(longPathText(Machine{.longPathsEnabled = row.enabled, .longPathsInEffect = row.inEffect}), row.text);
+  }
 }
 
 TEST(Options, ParseAsDocumented) {
