@@ -19,8 +19,11 @@ using e2e::ProcessOptions;
 
 const std::filesystem::path kWork = TOLLVANE_PIPELINE_WORK "/validators";
 const std::filesystem::path kTools = TOLLVANE_TEST_TOOLS;
-const std::filesystem::path kSarifSchema =
-    kTools.parent_path() / "@microsoft" / "sarif-multitool-linux" / "sarif-2.1.0.json";
+const std::filesystem::path kMultitoolFolder = kTools.parent_path() / "@microsoft" / "sarif-multitool-linux";
+const std::filesystem::path kSarifSchema = kMultitoolFolder / "sarif-2.1.0.json";
+// The multitool's program itself: the package's `sarif-multitool` command hands its arguments to
+// a shell unquoted, which breaks them at every blank in a path.
+const std::filesystem::path kMultitool = kMultitoolFolder / "Sarif.Multitool";
 constexpr std::string_view kRoot = "C:\\Games\\Sample";
 
 // Runs a program with its standard output and error in files; gives the output.
@@ -42,9 +45,8 @@ class Validators : public ::testing::Test {
   }
 
   void SetUp() override {
-    for (const char* tool : {"ajv", "sarif-multitool"}) {
-      ASSERT_TRUE(std::filesystem::exists(kTools / tool))
-          << (kTools / tool) << " is missing: run scripts/setup (npm ci in tests/tools)";
+    for (const std::filesystem::path& tool : {kTools / "ajv", kMultitool}) {
+      ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: run scripts/setup (npm ci in tests/tools)";
     }
   }
 
@@ -103,7 +105,7 @@ TEST_F(Validators, SarifOfEverySampleIsValidSarif) {
   expectValidByAjv(files, kSarifSchema, "draft2020");
 
   // The multitool exits 0 whatever it finds: its verdict is in what it prints.
-  std::vector<std::string> argv = {(kTools / "sarif-multitool").string(), "validate", "-o",
+  std::vector<std::string> argv = {kMultitool.string(), "validate", "-o",
                                    (kWork / "multitool-result.sarif").string()};
   std::filesystem::remove(kWork / "multitool-result.sarif");
   argv.insert(argv.end(), files.begin(), files.end());
