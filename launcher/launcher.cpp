@@ -15,6 +15,16 @@ WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory) 
   return resolveManifestPath(workingDirectory, value);
 }
 
+ResolvedPath workingDirectoryPath(const LaunchPlan& plan, const WinPath& gameFolder) {
+  if (plan.cwd) return ResolvedPath{*plan.cwd, plan.cwdFolderLength};
+  return ResolvedPath{gameFolder, std::nullopt};
+}
+
+Result<ResolvedPath> outputFileTarget(std::string_view value, const ResolvedPath& workingDirectory,
+                                      KnownFolders* folders) {
+  return resolvePathValue(workingDirectory.path, workingDirectory.folderLength, value, folders);
+}
+
 std::uint32_t launcherCreationFlags() { return win32::kCreateNoWindow; }
 
 namespace rules {
