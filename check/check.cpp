@@ -70,7 +70,7 @@ CheckReport run(Checking& checking, const CheckOptions& options) {
   FileText text;
   if (readManifestFile(checking, text)) {
     forEachManifestLine(text.view(), [&](const ManifestLine& line) {
-      applyManifestLine(checking.plan, line, checking.machine.installRoot);
+      applyManifestLine(checking.plan, line, checking.machine.installRoot, &checking.folders);
       checkLine(checking, line);
     });
     checkRepeatedKeys(checking);
@@ -95,8 +95,10 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   if (!root) return std::unexpected("no install root can be made for " + options.gameFolder + ": give --install-root");
   std::optional<PlayerMachine> machine = makePlayerMachine(options.gameFolder, *root);
   if (!machine) return std::unexpected("the install root " + *root + " is not an absolute Windows path");
-  Checking checking{
-      .machine = std::move(*machine), .boxTexts = options.boxTexts, .launcherArguments = options.launcherArguments};
+  Checking checking{.machine = std::move(*machine),
+                    .folders = KnownFolders(machineKnownFolders(options.profile)),
+                    .boxTexts = options.boxTexts,
+                    .launcherArguments = options.launcherArguments};
   checking.report.folder = options.gameFolder;
   checking.report.manifest = "installer/launch.txt";
   checking.report.installRoot = checking.machine.installRoot.text();

@@ -32,6 +32,13 @@ std::expected<BoxTexts, std::string> launcherBoxTexts(const std::string& path, s
   return launcherTexts(*blocks, language.value_or(kDefaultLanguageId)).texts;
 }
 
+PlayerProfile playerProfile(const ToolOptions& options) {
+  PlayerProfile profile;
+  if (options.profileRoot) profile.root = *options.profileRoot;
+  if (options.player) profile.player = *options.player;
+  return profile;
+}
+
 }  // namespace
 
 std::string_view toolVersion() { return TOLLVANE_CHECK_VERSION; }
@@ -58,7 +65,7 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
     CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors, boxTexts,
-                       options->launcherArguments};
+                       options->launcherArguments, playerProfile(*options)};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());
