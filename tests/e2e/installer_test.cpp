@@ -188,7 +188,11 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
   }
   for (const probe::ProbeStream* stream : {&received->standardOutput, &received->standardError}) {
     EXPECT_EQ(stream->kind, "disk");
-    EXPECT_TRUE(stream->path.ends_with(kFolder + "\\save\\logs\\game.log")) << stream->path;
+    // The demo's manifest sends both into the player's own folder; the one written at install time
+    // into the game folder.
+    const std::string log = recipe.manifest.empty() ? "\\AppData\\Local\\Tollvane\\Demo\\logs\\game.log"
+                                                    : kFolder + "\\save\\logs\\game.log";
+    EXPECT_TRUE(stream->path.ends_with(log)) << stream->path;
   }
 
   ASSERT_NO_FATAL_FAILURE(uninstall());
