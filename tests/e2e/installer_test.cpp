@@ -332,7 +332,9 @@ class StudioInstallerTest : public InstallFolderTest {
                                       {"INSTALLERS_NAME", kStudioGameName},
                                       {"INSTALLERS_PUBLISHER", kStudioPublisher},
                                       {"INSTALLERS_VERSION", "1.3.0"},
-                                      {"INSTALLERS_SCOPE", scope}},
+                                      {"INSTALLERS_SCOPE", scope},
+                                      // Inno Setup's compiler, where it runs, runs in the suite's prefix.
+                                      {"WINEPREFIX", SharedSessions::get().wine().prefix().string()}},
                                      5min);
     ASSERT_TRUE(built.succeeded()) << built.output;
     buildOutput_ = built.output;
