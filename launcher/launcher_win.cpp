@@ -69,10 +69,15 @@ std::expected<void, LaunchFailure> runLauncher() {
   if (!manifest) return failure(manifestUnreadableFailure());
 
   const LaunchPlan plan = parseLaunchManifest(manifest->view(), gameFolder);
-  if (!plan.exe) return failure(noExecutableFailure());
+  // From here on the box speaks the installer's language, where the launcher has a table for it.
+  auto planFailure = [&](LaunchFailure reason) {
+    reason.boxLanguage = boxLanguageOf(plan);
+    return failure(std::move(reason));
+  };
+  if (!plan.exe) return planFailure(noExecutableFailure());
 
   Result<FileMetadata> metadata = fileMetadata(plan.exe->view());
-  if (!metadata || !isRegularFile(*metadata)) return failure(executableMissingFailure(plan.exe->view()));
+  if (!metadata || !isRegularFile(*metadata)) return planFailure(executableMissingFailure(plan.exe->view()));
 
   const WinPath workingDirectory = workingDirectoryFor(plan, gameFolder);
 
@@ -86,7 +91,7 @@ std::expected<void, LaunchFailure> runLauncher() {
   request.standardError = outputFiles.errorTarget();
 
   Result<StartedProcess> started = startProcess(request);
-  if (!started) return failure(startFailure(plan.exe->view(), started.error()));
+  if (!started) return planFailure(startFailure(plan.exe->view(), started.error()));
 
   // The launcher keeps nothing of the game: it is never waited for.
   started->process.reset();
@@ -96,7 +101,7 @@ std::expected<void, LaunchFailure> runLauncher() {
 
 void showFailure(const LaunchFailure& reason) {
   // The words are looked up only now, so that a launch that goes well never reads them.
-  BoxTexts texts = playerBoxTexts();
+  BoxTexts texts = playerBoxTexts(reason.boxLanguage);
   showBox(failureText(reason, texts), textOf(texts, BoxText::Caption));
 }
 

@@ -36,10 +36,13 @@ struct LaunchPlan {
   std::optional<std::string> standardOutput;  // unresolved, from the last "stdout" line
   std::optional<std::string> standardError;   // unresolved, from the last "stderr" line
   bool forwardArguments = false;              // a "forward=arguments" line
+  // The value of the last "language" line, as written: the language the installer chose, which
+  // the failure box speaks where the launcher has a table for it.
+  std::optional<std::string> language;
 };
 
 // The keys the launcher knows.
-enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward };
+enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward, Language };
 
 // The key as written in a manifest ("exe", "stdout", ...).
 std::string_view manifestKeyName(ManifestKey key);
