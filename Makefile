@@ -74,7 +74,11 @@ dist: windows release
 windows-kit: windows
 	@bash scripts/windows-kit build
 
-# The demo game's installers (NSIS and MSI, from examples/installers/) in build/installers/.
+# Installers (NSIS, MSI, Inno Setup where its compiler runs) in build/installers/: of the studio's
+# game with INSTALLERS_GAME_FOLDER, INSTALLERS_NAME, INSTALLERS_PUBLISHER, INSTALLERS_VERSION and
+# INSTALLERS_SCOPE (per-machine or per-user); of the demo game without them (see scripts/installers).
+export INSTALLERS_GAME_FOLDER INSTALLERS_NAME INSTALLERS_PUBLISHER INSTALLERS_VERSION INSTALLERS_SCOPE \
+       INSTALLERS_LAUNCHER INSTALLERS_GAME
 installers: windows
 	@bash scripts/installers
 

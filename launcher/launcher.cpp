@@ -21,6 +21,16 @@ std::optional<std::uint16_t> boxLanguageOf(const LaunchPlan& plan) {
   return languageIdForTag(*plan.language);
 }
 
+ResolvedPath workingDirectoryPath(const LaunchPlan& plan, const WinPath& gameFolder) {
+  if (plan.cwd) return ResolvedPath{*plan.cwd, plan.cwdFolderLength};
+  return ResolvedPath{gameFolder, std::nullopt};
+}
+
+Result<ResolvedPath> outputFileTarget(std::string_view value, const ResolvedPath& workingDirectory,
+                                      KnownFolders* folders) {
+  return resolvePathValue(workingDirectory.path, workingDirectory.folderLength, value, folders);
+}
+
 std::uint32_t launcherCreationFlags() { return win32::kCreateNoWindow; }
 
 namespace rules {

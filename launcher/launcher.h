@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "launcher/known_folders.h"
 #include "launcher/manifest.h"
 #include "launcher/messages.h"
 #include "platform/paths.h"
@@ -24,6 +25,14 @@ WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory);
 // does not know (the display language then decides, as without the line).
 std::optional<std::uint16_t> boxLanguageOf(const LaunchPlan& plan);
 
+// The working directory, with the player's folder it lies below, if any.
+ResolvedPath workingDirectoryPath(const LaunchPlan& plan, const WinPath& gameFolder);
+
+// Where an output file value points: resolved against the working directory, or starting at the
+// player's folder it names (whose lookup error is the result when it cannot be had).
+Result<ResolvedPath> outputFileTarget(std::string_view value, const ResolvedPath& workingDirectory,
+                                      KnownFolders* folders);
+
 // The flags the launcher itself asks for: the game gets no console window.
 std::uint32_t launcherCreationFlags();
 
@@ -41,6 +50,10 @@ StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirec
 
 // One launch from start to exit: success, or the one failure of the step that failed.
 std::expected<void, LaunchFailure> runLauncher();
+
+// The launch from the game folder on, with the player's folders from `lookup` (the system's, or
+// in tests one that fails as the system's can).
+std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup);
 
 // Shows the failure in an error box, in the words of the program's string tables for the
 // player's language (the built-in words where it has none), then ends the process with status 1.

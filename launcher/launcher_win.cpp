@@ -61,32 +61,46 @@ std::expected<void, LaunchFailure> runLauncher() {
 
   std::optional<std::string_view> parent = parentPath(ownPath->view());
   if (!parent) return failure(noFolderFailure());
-  const WinPath gameFolder(*parent);
+  return launchFromGameFolder(WinPath(*parent), systemKnownFolder);
+}
 
+std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup) {
   const WinPath manifestPath = joinPath(joinPath(gameFolder, "installer"), "launch.txt");
   // Whatever kept the manifest from being read, the player's remedy is the same: run Setup.
   Result<FileText> manifest = readTextFile(manifestPath.view());
   if (!manifest) return failure(manifestUnreadableFailure());
 
-  const LaunchPlan plan = parseLaunchManifest(manifest->view(), gameFolder);
+  // The player's folders are looked up only for a value that names one.
+  KnownFolders folders(std::move(lookup));
+  const LaunchPlan plan = parseLaunchManifest(manifest->view(), gameFolder, &folders);
   // From here on the box speaks the installer's language, where the launcher has a table for it.
   auto planFailure = [&](LaunchFailure reason) {
     reason.boxLanguage = boxLanguageOf(plan);
     return failure(std::move(reason));
   };
   if (!plan.exe) return planFailure(noExecutableFailure());
+  // A game that lies in a player's folder that cannot be had cannot be checked either.
+  if (plan.exeFolderError) return planFailure(startFailure(plan.exe->view(), *plan.exeFolderError));
 
   Result<FileMetadata> metadata = fileMetadata(plan.exe->view());
   if (!metadata || !isRegularFile(*metadata)) return planFailure(executableMissingFailure(plan.exe->view()));
+  if (const SystemError* error = folderErrorOf(plan)) return planFailure(startFailure(plan.exe->view(), *error));
 
-  const WinPath workingDirectory = workingDirectoryFor(plan, gameFolder);
+  const ResolvedPath workingDirectory = workingDirectoryPath(plan, gameFolder);
+  // A working directory below a player's folder is the game's own there: made when missing, as
+  // nothing in the game folder or under an absolute path ever is.
+  if (workingDirectory.folderLength) {
+    Result<void> made = createFoldersBelow(workingDirectory.path.view(),
+                                           foldersToCreate(workingDirectory.path.view(), *workingDirectory.folderLength, true));
+    if (!made) return planFailure(startFailure(plan.exe->view(), made.error()));
+  }
 
   // Declared first so that it outlives the request that points into it.
   OutputFiles outputFiles;
-  StartRequest request = buildStartRequest(plan, workingDirectory);
+  StartRequest request = buildStartRequest(plan, workingDirectory.path);
   // Opened last, just before the start: a launch that ends before it (a failed check, or memory
   // running out while the request is built) leaves the previous output files as they were.
-  outputFiles = openOutputFiles(plan, workingDirectory);
+  outputFiles = openOutputFiles(plan, workingDirectory, folders);
   request.standardOutput = outputFiles.outputTarget();
   request.standardError = outputFiles.errorTarget();
 

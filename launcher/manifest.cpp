@@ -101,12 +101,45 @@ ManifestLine readManifestLine(std::string_view raw, std::size_t number) {
   return line;
 }
 
-void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder) {
+const SystemError* folderErrorOf(const LaunchPlan& plan) {
+  if (plan.exeFolderError) return &*plan.exeFolderError;
+  if (plan.cwdFolderError) return &*plan.cwdFolderError;
+  if (plan.argFolderError) return &*plan.argFolderError;
+  return nullptr;
+}
+
+namespace {
+
+// The path of a value, or the value as written with the lookup's error when the player's folder
+// it starts at cannot be had.
+ResolvedPath resolveInto(const WinPath& gameFolder, std::string_view value, KnownFolders* folders,
+                         std::optional<SystemError>& error, bool keepFirstError) {
+  Result<ResolvedPath> resolved = resolvePathValue(gameFolder, std::nullopt, value, folders);
+  if (resolved) {
+    if (!keepFirstError) error.reset();
+    return std::move(*resolved);
+  }
+  if (!keepFirstError || !error) error = resolved.error();
+  return ResolvedPath{WinPath(value), std::nullopt};
+}
+
+}  // namespace
+
+void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder, KnownFolders* folders) {
   if (line.kind != ManifestLineKind::Applied) return;
   switch (*line.key) {
-    case ManifestKey::Exe: plan.exe = resolveManifestPath(gameFolder, line.value); break;
-    case ManifestKey::Cwd: plan.cwd = resolveManifestPath(gameFolder, line.value); break;
-    case ManifestKey::Arg: plan.args.push_back({resolveManifestPath(gameFolder, line.value).text(), false}); break;
+    case ManifestKey::Exe:
+      plan.exe = resolveInto(gameFolder, line.value, folders, plan.exeFolderError, false).path;
+      break;
+    case ManifestKey::Cwd: {
+      ResolvedPath cwd = resolveInto(gameFolder, line.value, folders, plan.cwdFolderError, false);
+      plan.cwd = std::move(cwd.path);
+      plan.cwdFolderLength = cwd.folderLength;
+      break;
+    }
+    case ManifestKey::Arg:
+      plan.args.push_back({resolveInto(gameFolder, line.value, folders, plan.argFolderError, true).path.text(), false});
+      break;
     case ManifestKey::Verbatim: plan.args.push_back({std::string(line.value), true}); break;
     case ManifestKey::Forward:
       if (line.value == kForwardArguments) plan.forwardArguments = true;
@@ -118,9 +151,9 @@ void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath
   }
 }
 
-LaunchPlan parseLaunchManifest(std::string_view text, const WinPath& gameFolder) {
+LaunchPlan parseLaunchManifest(std::string_view text, const WinPath& gameFolder, KnownFolders* folders) {
   LaunchPlan plan;
-  forEachManifestLine(text, [&](const ManifestLine& line) { applyManifestLine(plan, line, gameFolder); });
+  forEachManifestLine(text, [&](const ManifestLine& line) { applyManifestLine(plan, line, gameFolder, folders); });
   return plan;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/known_folders.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 namespace tollvane {
@@ -39,7 +41,18 @@ struct LaunchPlan {
   // The value of the last "language" line, as written: the language the installer chose, which
   // the failure box speaks where the launcher has a table for it.
   std::optional<std::string> language;
+
+  // The cwd lies below one of the player's folders: how many leading bytes of it are that folder.
+  std::optional<std::size_t> cwdFolderLength;
+  // A value that starts at one of the player's folders that could not be had: the lookup's error.
+  // The value is then kept as written; the game cannot be started.
+  std::optional<SystemError> exeFolderError;
+  std::optional<SystemError> cwdFolderError;
+  std::optional<SystemError> argFolderError;  // the first such arg's
 };
+
+// The first lookup error among the exe, the cwd and the args, in that order.
+const SystemError* folderErrorOf(const LaunchPlan& plan);
 
 // The keys the launcher knows.
 enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward, Language };
@@ -87,11 +100,15 @@ void forEachManifestLine(std::string_view text, Visit&& visit) {
 }
 
 // What an applied line does to the plan; lines of any other kind change nothing. `exe`, `cwd` and
-// `arg` values are resolved against the game folder here. A "forward" line with a value other
-// than "arguments" changes nothing either, as a line with an unknown key would.
-void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder);
+// `arg` values are resolved against the game folder here, or against the player's folder they
+// start at (looked up in `folders`; without them every value is relative to the game folder). A
+// "forward" line with a value other than "arguments" changes nothing either, as a line with an
+// unknown key would.
+void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder,
+                       KnownFolders* folders = nullptr);
 
-// Never fails: lines that do not fit the format are skipped.
-LaunchPlan parseLaunchManifest(std::string_view text, const WinPath& gameFolder);
+// Never fails: lines that do not fit the format are skipped, and a player's folder that cannot be
+// had is recorded in the plan.
+LaunchPlan parseLaunchManifest(std::string_view text, const WinPath& gameFolder, KnownFolders* folders = nullptr);
 
 }  // namespace tollvane

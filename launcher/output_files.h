@@ -1,6 +1,7 @@
 // The game's output files: opened for the start, owned by the launcher until the game has them.
 #pragma once
 
+#include "launcher/known_folders.h"
 #include "launcher/manifest.h"
 #include "platform/files.h"
 #include "process/start_process.h"
@@ -25,6 +26,13 @@ struct OutputFiles {
 // working directory. A file that cannot be opened leaves its stream on the null device, silently.
 // When both names reach the same file, both streams use one open of it; files are told apart by
 // their identity, with the id query given (tests give one that answers as other file systems do).
+// A file below one of the player's folders (named by the value, or by the working directory it is
+// relative to) first gets the folders it is missing there; a folder that cannot be had leaves its
+// stream on the null device too. Nothing is ever created anywhere else.
+OutputFiles openOutputFiles(const LaunchPlan& plan, const ResolvedPath& workingDirectory, KnownFolders& folders,
+                            FileIdQuery idQuery = queryFileId);
+
+// The same for values that never name one of the player's folders.
 OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory,
                             FileIdQuery idQuery = queryFileId);
 

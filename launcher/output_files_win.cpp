@@ -5,14 +5,23 @@
 namespace tollvane {
 namespace {
 
-std::optional<WinPath> outputPath(const std::optional<std::string>& value, const WinPath& workingDirectory) {
+std::optional<ResolvedPath> outputPath(const std::optional<std::string>& value, const ResolvedPath& workingDirectory,
+                                       KnownFolders* folders) {
   if (!value) return std::nullopt;
-  return outputFilePath(*value, workingDirectory);
+  Result<ResolvedPath> path = outputFileTarget(*value, workingDirectory, folders);
+  // A player's folder that cannot be had is one more reason an output file cannot be opened.
+  if (!path) return std::nullopt;
+  return std::move(*path);
 }
 
-FileHandle openOutputFile(const std::optional<WinPath>& path) {
+FileHandle openOutputFile(const std::optional<ResolvedPath>& path) {
   if (!path) return FileHandle();
-  Result<FileHandle> file = openFile(path->view(), createForWritingOpen());
+  if (path->folderLength) {
+    // A failure here shows in the open that follows, which then leaves the stream on the null
+    // device as any output file that cannot be opened.
+    (void)createFoldersBelow(path->path.view(), foldersToCreate(path->path.view(), *path->folderLength, false));
+  }
+  Result<FileHandle> file = openFile(path->path.view(), createForWritingOpen());
   // An output file is a convenience for the game, never a reason not to start it.
   if (!file) return FileHandle();
   return std::move(*file);
@@ -27,11 +36,10 @@ bool sameFile(const FileHandle& first, const FileHandle& second, FileIdQuery idQ
   return a && b && *a == *b;
 }
 
-}  // namespace
-
-OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory, FileIdQuery idQuery) {
-  const std::optional<WinPath> outputPathName = outputPath(plan.standardOutput, workingDirectory);
-  const std::optional<WinPath> errorPathName = outputPath(plan.standardError, workingDirectory);
+OutputFiles openOutputFilesFrom(const LaunchPlan& plan, const ResolvedPath& workingDirectory, KnownFolders* folders,
+                                FileIdQuery idQuery) {
+  const std::optional<ResolvedPath> outputPathName = outputPath(plan.standardOutput, workingDirectory, folders);
+  const std::optional<ResolvedPath> errorPathName = outputPath(plan.standardError, workingDirectory, folders);
   OutputFiles files;
   files.standardOutput = openOutputFile(outputPathName);
   // Two opens of one file would each write from offset 0, the error stream over the output.
@@ -39,7 +47,7 @@ OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirect
   // One path is one file without a second open (the usual manifest names one log for both, and
   // each open and identity query is a round trip the game waits for); other spellings and links
   // are told apart by identity.
-  if (outputPathName && outputPathName == errorPathName) {
+  if (outputPathName && errorPathName && outputPathName->path == errorPathName->path) {
     files.errorSharesOutput = static_cast<bool>(files.standardOutput);
     return files;
   }
@@ -49,6 +57,17 @@ OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirect
     files.errorSharesOutput = true;
   }
   return files;
+}
+
+}  // namespace
+
+OutputFiles openOutputFiles(const LaunchPlan& plan, const ResolvedPath& workingDirectory, KnownFolders& folders,
+                            FileIdQuery idQuery) {
+  return openOutputFilesFrom(plan, workingDirectory, &folders, idQuery);
+}
+
+OutputFiles openOutputFiles(const LaunchPlan& plan, const WinPath& workingDirectory, FileIdQuery idQuery) {
+  return openOutputFilesFrom(plan, ResolvedPath{workingDirectory, std::nullopt}, nullptr, idQuery);
 }
 
 }  // namespace tollvane

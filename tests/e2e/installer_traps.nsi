@@ -1,6 +1,6 @@
 ; The ways of writing launch.txt that docs/studio.md warns against, each into a game folder of its own
 ; under the install folder: $INSTDIR\<way>\installer\launch.txt. The end-to-end suite checks that
-; tollvane-check names each one's fault.
+; tollvane-check names each one's fault, and that the right way writes every text exactly.
 ;   makensis -DOUTFILE=... -DEXAMPLES=<examples/installers/nsis> installer_traps.nsi
 Target amd64-unicode
 !addincludedir "${EXAMPLES}"
@@ -50,5 +50,14 @@ Section
   !insertmacro Open utf8
   !insertmacro WriteLineUTF8 $0 "${FIRST}"
   !insertmacro WriteLineUTF8 $0 "${SECOND}"
+  FileClose $0
+
+  ; The right way with the characters NSIS itself gives a meaning: quotes, dollar signs, backquotes.
+  !insertmacro Open utf8-texts
+  !insertmacro WriteLineUTF8 $0 "${FIRST}"
+  !insertmacro WriteLineUTF8 $0 'verbatim=-title "Nordlicht"'
+  !insertmacro WriteLineUTF8 $0 "verbatim=-say $\"it's$\""
+  !insertmacro WriteLineUTF8 $0 "arg=$INSTDIR\data costs $$5 $\`x$\`"
+  !insertmacro WriteLiteralLineUTF8 $0 "env=MOTD=$5 and $INSTDIR stay 'as written'"
   FileClose $0
 SectionEnd

@@ -44,6 +44,7 @@ TEST_F(ReleaseTest, ZipIsReproducibleCompleteAndItsLauncherRunsFromTheUnpackedFo
   ASSERT_TRUE(listed.succeeded()) << listed.output;
   std::vector<std::string> expected = {"LICENSE", "README.txt", "SHA256SUMS", "tollvane.exe"};
   if (std::filesystem::exists(paths.windowsBuild / "tollvane-check.exe")) expected.push_back("tollvane-check.exe");
+  if (std::filesystem::exists(paths.windowsBuild / "tollvane-start.exe")) expected.push_back("tollvane-start.exe");
   if (std::filesystem::exists(linuxBuild() / "tollvane-check")) expected.push_back("tollvane-check");
   for (std::string& entry : expected) entry = name + "/" + entry;
   std::sort(expected.begin(), expected.end());

@@ -4,6 +4,7 @@
 // kit's README give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,23 +69,32 @@ TEST(KitReadme, ListsEveryCaseAndWineDifferenceOfTheCode) {
   EXPECT_NE(readme.find("results.xml"), std::string::npos) << "nor what to send back";
 }
 
-TEST(WindowsWorkflow, IsValid) {
+// Every workflow of the project, each by the validator; the validator can fail: the same file with
+// a job that says nowhere where it runs.
+TEST(Workflows, AreAllValid) {
   ASSERT_TRUE(std::filesystem::exists(kValidator)) << kValidator << " is missing: run scripts/setup (npm ci in tests/tools)";
-  Validation valid = validate(kWorkflow, "workflow");
-  EXPECT_EQ(valid.status.code, 0) << valid.output;
-  EXPECT_EQ(valid.output, "") << "the validator names no error in a valid file";
+  std::vector<std::filesystem::path> workflows;
+  for (const auto& entry : std::filesystem::directory_iterator(kWorkflow.parent_path())) workflows.push_back(entry.path());
+  std::sort(workflows.begin(), workflows.end());
+  EXPECT_GE(workflows.size(), 2u) << "windows.yml and inno-setup.yml at least";
+  for (const std::filesystem::path& workflow : workflows) {
+    SCOPED_TRACE(workflow.filename().string());
+    EXPECT_EQ(workflow.extension(), ".yml") << "GitHub reads .yml and .yaml files; this project writes .yml";
+    Validation valid = validate(workflow, workflow.stem().string());
+    EXPECT_EQ(valid.status.code, 0) << valid.output;
+    EXPECT_EQ(valid.output, "") << "the validator names no error in a valid file";
 
-  // The validator can fail: the same file with a job that says nowhere where it runs.
-  std::string broken = fileText(kWorkflow);
-  std::size_t runsOn = broken.find("runs-on:");
-  ASSERT_NE(runsOn, std::string::npos);
-  broken.replace(runsOn, 8, "runs-at:");
-  std::filesystem::create_directories(kWork);
-  const std::filesystem::path brokenFile = kWork / "broken-windows.yml";
-  std::ofstream(brokenFile, std::ios::binary) << broken;
-  Validation invalid = validate(brokenFile, "broken");
-  EXPECT_EQ(invalid.status.code, 1) << invalid.output;
-  EXPECT_NE(invalid.output.find("\"errors\""), std::string::npos) << invalid.output;
+    std::string broken = fileText(workflow);
+    std::size_t runsOn = broken.find("runs-on:");
+    ASSERT_NE(runsOn, std::string::npos);
+    broken.replace(runsOn, 8, "runs-at:");
+    std::filesystem::create_directories(kWork);
+    const std::filesystem::path brokenFile = kWork / ("broken-" + workflow.filename().string());
+    std::ofstream(brokenFile, std::ios::binary) << broken;
+    Validation invalid = validate(brokenFile, "broken-" + workflow.stem().string());
+    EXPECT_EQ(invalid.status.code, 1) << invalid.output;
+    EXPECT_NE(invalid.output.find("\"errors\""), std::string::npos) << invalid.output;
+  }
 }
 
 TEST(WindowsWorkflow, RunsTheCommandsTheReadmesGive) {

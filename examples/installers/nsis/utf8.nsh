@@ -6,11 +6,31 @@
 ;
 ;   FileOpen $0 "$INSTDIR\installer\launch.txt" w
 ;   !insertmacro WriteLineUTF8 $0 "env=GAME_DATA=$INSTDIR\data"
+;   !insertmacro WriteLineUTF8 $0 'verbatim=-title "Nordlicht"'
+;   !insertmacro WriteLiteralLineUTF8 $0 "arg=-motd=$5 off"
 ;   FileClose $0
 ;   ${If} ${Errors} ... (any failed write sets the error flag)
+;
+; What to write in a line:
+;   WriteLineUTF8         an NSIS string: $INSTDIR and other variables are replaced by their
+;                         values, $$ is a dollar sign. Quotes " and ' are written as they are
+;                         (quote the macro's text with the other kind, or write $\" and $\');
+;                         a backquote is written $\`.
+;   WriteLiteralLineUTF8  the text exactly as written: a $ is a dollar sign, never a variable.
+;                         Quote the macro's text with a quote it does not hold; no backquote.
 
+; Each line is pushed in backquotes, so that a quote in the text does not end it early.
 !macro WriteLineUTF8 HANDLE TEXT
-  Push "${TEXT}$\n"
+  Push `${TEXT}$\n`
+  Push ${HANDLE}
+  Call WriteUTF8
+!macroend
+
+!macro WriteLiteralLineUTF8 HANDLE TEXT
+  ; Every $ doubled, at compile time: the text reaches the installer as written.
+  !searchreplace _TOLLVANE_UTF8_LITERAL `${TEXT}` `$` `$$`
+  Push `${_TOLLVANE_UTF8_LITERAL}$\n`
+  !undef _TOLLVANE_UTF8_LITERAL
   Push ${HANDLE}
   Call WriteUTF8
 !macroend

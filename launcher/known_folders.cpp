@@ -1,0 +1,128 @@
+#include "launcher/known_folders.h"
+
+#include "launcher/resolve.h"
+
+namespace tollvane {
+namespace {
+
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// Whether `path` still begins with the folder that `base` began with, so that what follows it lies
+// below that folder. A piece with a root or a prefix replaces part of the path, and then it does
+// not.
+std::optional<std::size_t> stillBelow(std::string_view path, std::string_view base, std::size_t folderLength) {
+  std::string_view folder = base.substr(0, folderLength);
+  if (folder.empty() || !path.starts_with(folder)) return std::nullopt;
+  if (path.size() > folder.size() && !isSeparator(folder.back()) && !isSeparator(path[folder.size()]))
+    return std::nullopt;
+  return folderLength;
+}
+
+}  // namespace
+
+std::string_view knownFolderPiece(KnownFolder folder) {
+  switch (folder) {
+    case KnownFolder::LocalAppData: return "{LocalAppData}";
+    case KnownFolder::RoamingAppData: return "{RoamingAppData}";
+    case KnownFolder::SavedGames: return "{SavedGames}";
+    case KnownFolder::Documents: return "{Documents}";
+  }
+  return {};
+}
+
+std::string_view firstPathPiece(std::string_view value) {
+  return value.substr(0, value.find_first_of("/\\"));
+}
+
+std::optional<KnownFolder> knownFolderNamed(std::string_view piece) {
+  for (KnownFolder folder : kKnownFolders) {
+    if (equalIgnoringAsciiCase(piece, knownFolderPiece(folder))) return folder;
+  }
+  return std::nullopt;
+}
+
+std::optional<KnownFolderStart> knownFolderStart(std::string_view value) {
+  std::string_view piece = firstPathPiece(value);
+  std::optional<KnownFolder> folder = knownFolderNamed(piece);
+  if (!folder) return std::nullopt;
+  std::string_view rest = value.substr(piece.size());
+  if (!rest.empty()) rest.remove_prefix(1);
+  return KnownFolderStart{*folder, rest};
+}
+
+const Result<WinPath>& KnownFolders::path(KnownFolder folder) {
+  std::optional<Result<WinPath>>& slot = found_[static_cast<std::size_t>(folder)];
+  if (!slot) {
+    if (lookup_) {
+      slot.emplace(lookup_(folder));
+    } else {
+      slot.emplace(std::unexpected(SystemError::fromKind(SystemErrorKind::NotFound)));
+    }
+  }
+  return *slot;
+}
+
+Result<ResolvedPath> resolvePathValue(const WinPath& base, std::optional<std::size_t> baseFolderLength,
+                                      std::string_view value, KnownFolders* folders) {
+  if (folders != nullptr) {
+    if (std::optional<KnownFolderStart> start = knownFolderStart(value)) {
+      const Result<WinPath>& folder = folders->path(start->folder);
+      if (!folder) return std::unexpected(folder.error());
+      WinPath path = resolveManifestPath(*folder, start->rest);
+      std::optional<std::size_t> length = stillBelow(path.view(), folder->view(), folder->size());
+      return ResolvedPath{std::move(path), length};
+    }
+  }
+  WinPath path = resolveManifestPath(base, value);
+  std::optional<std::size_t> length;
+  if (baseFolderLength && !isAbsolute(value)) length = stillBelow(path.view(), base.view(), *baseFolderLength);
+  return ResolvedPath{std::move(path), length};
+}
+
+std::vector<std::size_t> foldersToCreate(std::string_view path, std::size_t folderLength, bool lastIsFolder) {
+  if (folderLength == 0 || folderLength > path.size()) return {};
+  std::optional<PathPrefix> prefix = parsePrefix(path);
+  const bool extended = prefix && isExtended(prefix->kind);
+  // Under an extended prefix Windows takes '/' as part of a name, so only '\' separates there.
+  auto separates = [&](char c) { return c == '\\' || (!extended && c == '/'); };
+  std::size_t at = folderLength;
+  if (at < path.size() && !separates(path[at - 1]) && !separates(path[at])) return {};
+  std::vector<std::size_t> ends;
+  while (at < path.size()) {
+    if (separates(path[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < path.size() && !separates(path[end])) ++end;
+    std::string_view name = path.substr(at, end - at);
+    if (name == "." || name == ".." || name.find(':') != std::string_view::npos ||
+        name.find('/') != std::string_view::npos)
+      return {};
+    ends.push_back(end);
+    at = end;
+  }
+  if (!lastIsFolder && !ends.empty()) ends.pop_back();
+  return ends;
+}
+
+namespace rules {
+
+SystemError knownFolderError(std::int32_t hresult) {
+  const auto bits = static_cast<std::uint32_t>(hresult);
+  // FACILITY_WIN32 with the failure bit: HRESULT_FROM_WIN32 of the code in the low word.
+  if ((bits & 0xFFFF0000u) == 0x80070000u) return SystemError::fromOsCode(bits & 0xFFFFu);
+  return SystemError::fromOsCode(hresult);
+}
+
+}  // namespace rules
+
+}  // namespace tollvane
