@@ -77,7 +77,7 @@ CheckReport run(Checking& checking, const CheckOptions& options) {
   FileText text;
   if (readManifestFile(checking, text)) {
     forEachManifestLine(text.view(), [&](const ManifestLine& line) {
-      applyManifestLine(checking.plan, line, checking.machine.installRoot);
+      applyManifestLine(checking.plan, line, checking.machine.installRoot, &checking.folders);
       checkLine(checking, line);
     });
     checkRepeatedKeys(checking);
@@ -106,6 +106,7 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   std::optional<PlayerMachine> machine = makePlayerMachine(options.gameFolder, *root);
   if (!machine) return std::unexpected("the install root " + *root + " is not an absolute Windows path");
   Checking checking{.machine = std::move(*machine),
+                    .folders = KnownFolders(machineKnownFolders(options.profile)),
                     .languageOption = options.language,
                     .launcherArguments = options.launcherArguments};
   if (options.launcherTables) {

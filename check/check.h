@@ -12,6 +12,7 @@
 
 #include "check/findings.h"
 #include "check/launcher_texts.h"
+#include "check/player_machine.h"
 #include "launcher/box_texts.h"
 #include "launcher/manifest.h"
 
@@ -32,6 +33,8 @@ struct Finding {
 struct OutputFile {
   std::string path;                  // resolved against the working directory
   std::optional<bool> folderExists;  // nothing: outside the install root, not checked
+  // Below one of the player's own folders, where the launcher creates the missing folders at start.
+  bool playersFolder = false;
 };
 
 struct EnvironmentOverride {
@@ -53,6 +56,8 @@ struct LaunchView {
   // program name as the launcher reads it; whether they are in commandLine is forwardsArguments.
   std::optional<std::string> launcherArguments;
   std::string workingDirectory;              // as lpCurrentDirectory receives it
+  // The working directory is below one of the player's own folders: created at start when missing.
+  bool workingDirectoryInPlayersFolder = false;
   std::vector<EnvironmentOverride> environment;  // in the order of the environment block
   std::optional<OutputFile> standardOutput;
   std::optional<OutputFile> standardError;
@@ -101,6 +106,9 @@ struct CheckOptions {
   // What a store or shortcut adds after the launcher's path on its command line
   // (--launcher-arguments); nothing: the launcher is started without arguments.
   std::optional<std::string> launcherArguments;
+  // The player whose folders the Linux tool shows ({LocalAppData}/... and the others); the
+  // Windows tool shows those of the user who runs it.
+  PlayerProfile profile;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

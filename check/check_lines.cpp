@@ -170,7 +170,11 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     return;
   }
   checkQuotes(checking, line, manifestKeyName(key), line.value, valueColumn(line));
-  checkUnexpandedReference(checking, line, line.value, valueColumn(line));
+  // A path value that starts with the player's folder as a variable gets the advice to write it as
+  // the launcher's own name for that folder instead (TV044).
+  if (key == ManifestKey::Verbatim || !playersFolderSpelling(line.value)) {
+    checkUnexpandedReference(checking, line, line.value, valueColumn(line));
+  }
   switch (key) {
     case ManifestKey::Arg: checkArgument(checking, line); return;
     case ManifestKey::Exe:

@@ -1,10 +1,12 @@
-// stdout and stderr: where each file lands (resolved against the working directory), whether the
-// launcher can open it there, and whether both streams share it.
+// stdout and stderr: where each file lands (resolved against the working directory, or starting at
+// one of the player's own folders), whether the launcher can open it there, and whether both
+// streams share it.
 #include "check/checking.h"
 #include "check/case_fold.h"
 #include "check/text.h"
 #include "launcher/launcher.h"
 #include "launcher/resolve.h"
+#include "platform/wide.h"
 #include "platform/win32_constants.h"
 
 namespace tollvane::check {
@@ -45,9 +47,29 @@ std::optional<std::string> valueFromGameFolder(Checking& checking, std::string_v
   return upwards + std::string(trimLeadingBlanks(value));
 }
 
+// A file below one of the player's folders: the launcher creates its missing folders at start. The
+// Windows tool sees the folders of the user who runs it and says whether the file's folder is
+// there already; the Linux tool shows the modelled profile and checks nothing.
+OutputFile playersOutputFile(std::string path) {
+  OutputFile file{.path = std::move(path), .folderExists = std::nullopt, .playersFolder = true};
+  if (!machineChecksOutsidePaths()) return file;
+  std::optional<std::string_view> parent = parentPath(file.path);
+  Result<WideString> folder = toWide(parent.value_or(""));
+  file.folderExists = parent && folder && machineOutsidePathExists(folder->data());
+  return file;
+}
+
+// The advice for an output file that cannot be written where it is: the player's local folder, in
+// the studio's and the game's folders there.
+std::string playersFolderAdvice(std::string_view name, std::string_view path) {
+  std::string file(fileName(path).value_or("out.txt"));
+  return "write it under the player's own folders, as " + quoted(std::string(name) + "={LocalAppData}/<studio>/<game>/logs/" + file) +
+         ", which the launcher creates at start for each player";
+}
+
 }  // namespace
 
-std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, const WinPath& workingDirectory) {
+std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, const ResolvedPath& workingDirectory) {
   const std::optional<std::string>& value =
       key == ManifestKey::Stdout ? checking.plan.standardOutput : checking.plan.standardError;
   if (!value) return std::nullopt;
@@ -55,9 +77,19 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
   const std::optional<std::size_t> lineNumber = checking.lastLine(key);
   const Place place{lineNumber, lineNumber ? std::optional<std::size_t>(name.size() + 2) : std::nullopt};
   OutputFile file;
-  WinPath path = outputFilePath(*value, workingDirectory);
+  Result<ResolvedPath> target = outputFileTarget(*value, workingDirectory, &checking.folders);
+  if (!target) {
+    file.path = *value;
+    checking.add("TV050", place,
+                 std::string(name) + " starts at one of the player's folders, which cannot be had here (" +
+                     errorText(target.error()) + "), so the stream is discarded",
+                 "run the tool as a player with a profile");
+    return file;
+  }
+  if (target->folderLength) return playersOutputFile(target->path.text());
+  const WinPath& path = target->path;
   file.path = path.text();
-  const std::optional<std::size_t> depth = depthUnderGameFolder(checking, workingDirectory);
+  const std::optional<std::size_t> depth = depthUnderGameFolder(checking, workingDirectory.path);
   checkLeavesGameFolder(checking, place, *value, depth.value_or(0));
   checkLongPath(checking, path.view(), place);
   LocalPlace local = placeOf(checking.machine, path.view());
@@ -66,7 +98,7 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
                  std::string(name) + " " + quoted(file.path) +
                      " lies under Program Files, where a player without administrator rights cannot create it, so the "
                      "stream is discarded",
-                 "write it under the player's own folders, or a folder the installer makes writable");
+                 playersFolderAdvice(name, file.path) + "; or a folder the installer makes writable");
   }
   std::optional<Result<FileMetadata>> itself = metadataOf(checking.machine, path.view());
   if (!itself) {
@@ -90,9 +122,12 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
   std::string problem = "the folder of " + std::string(name) + " " + quoted(file.path) + " does not exist, so the game's " +
                         (key == ManifestKey::Stdout ? "output" : "errors") + " will be discarded";
   std::string fix = "have the installer create it";
-  if (checking.plan.cwd) {
+  if (std::optional<std::string> spelled = playersFolderSpelling(*value)) {
+    // A folder named after the variable would only hide the fault: the player's folder is meant.
+    fix = "write " + quoted(std::string(name) + "=" + *spelled) + ", whose folders the launcher creates at start";
+  } else if (checking.plan.cwd) {
     problem += " (" + std::string(name) + " is resolved against the working directory " +
-               quoted(workingDirectory.text()) + ", not the game folder)";
+               quoted(workingDirectory.path.text()) + ", not the game folder)";
     if (std::optional<std::string> better = valueFromGameFolder(checking, *value, depth)) {
       fix = "write " + quoted(std::string(name) + "=" + *better) + " for the game folder's own folder, or " + fix;
     }

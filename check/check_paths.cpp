@@ -1,9 +1,11 @@
 // Values that become paths: blanks, ways out of their folder, pieces Windows alters or reserves,
-// switches and empty values given as arg, arg files that are not there, letter case and length.
+// switches and empty values given as arg, arg files that are not there, letter case and length,
+// and the player's own folders written in ways the launcher does not read as one.
 #include <algorithm>
 
 #include "check/checking.h"
 #include "check/text.h"
+#include "launcher/known_folders.h"
 #include "launcher/resolve.h"
 #include "platform/wide.h"
 
@@ -164,7 +166,150 @@ void checkArgumentFile(Checking& checking, const ManifestLine& line, const WinPa
   checking.add("TV034", place, problem, fix);
 }
 
+// The player's folders as the variables a Windows user knows name them; `below` is the piece
+// under the variable's folder that reaches the launcher's folder, when there is one.
+struct FolderVariable {
+  std::string_view name;  // between the `%`s
+  std::string_view below;
+  KnownFolder folder;
+};
+
+constexpr FolderVariable kFolderVariables[] = {
+    {"LOCALAPPDATA", "", KnownFolder::LocalAppData},
+    {"APPDATA", "", KnownFolder::RoamingAppData},
+    {"USERPROFILE", "AppData\\Local", KnownFolder::LocalAppData},
+    {"USERPROFILE", "AppData\\Roaming", KnownFolder::RoamingAppData},
+    {"USERPROFILE", "Saved Games", KnownFolder::SavedGames},
+    {"USERPROFILE", "Documents", KnownFolder::Documents},
+    // Files right in the profile: the player's local folder is the place for a game's own files.
+    {"USERPROFILE", "", KnownFolder::LocalAppData},
+    // The temporary folder lies in the local folder.
+    {"TEMP", "", KnownFolder::LocalAppData},
+};
+
+// The value's pieces after the first `count` ones, joined with '/' as a manifest writes them.
+std::string piecesFrom(std::string_view value, std::size_t count) {
+  std::vector<std::string_view> pieces = piecesOf(value);
+  std::string rest;
+  for (std::size_t i = count; i < pieces.size(); ++i) rest += "/" + std::string(pieces[i]);
+  return rest;
+}
+
+// Whether the value's pieces start with those of `below`, letter case ignored.
+std::size_t matchingPieces(const std::vector<std::string_view>& pieces, std::string_view below) {
+  std::vector<std::string_view> wanted = piecesOf(below);
+  if (wanted.size() > pieces.size()) return 0;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (!equalFoldingAscii(pieces[i], wanted[i])) return 0;
+  }
+  return wanted.size();
+}
+
+// The letters of a piece that could be meant as a player's folder: lower case, without braces,
+// blanks, `_` and `-`.
+std::string folderLetters(std::string_view piece) {
+  std::string letters;
+  for (char c : piece) {
+    if (c == '{' || c == '}' || isBlank(c) || c == '_' || c == '-') continue;
+    letters += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return letters;
+}
+
+// The player's folder a first piece like `{AppData}` or `{Saved Games}` was surely meant for, and
+// whether only case, blanks and the like tell it from that folder's name.
+struct MeantFolder {
+  KnownFolder folder;
+  bool sameLetters;
+};
+
+std::optional<MeantFolder> meantFolder(std::string_view piece) {
+  if (!piece.starts_with('{') || knownFolderNamed(piece)) return std::nullopt;
+  const std::string letters = folderLetters(piece);
+  if (letters.empty()) return std::nullopt;
+  for (KnownFolder folder : kKnownFolders) {
+    if (letters == folderLetters(knownFolderPiece(folder))) return MeantFolder{folder, true};
+  }
+  // The names the variables and Explorer give them.
+  const std::pair<std::string_view, KnownFolder> aliases[] = {
+      {"appdata", KnownFolder::RoamingAppData},  {"roaming", KnownFolder::RoamingAppData},
+      {"local", KnownFolder::LocalAppData},       {"localapp", KnownFolder::LocalAppData},
+      {"mydocuments", KnownFolder::Documents},    {"saves", KnownFolder::SavedGames},
+      {"savegames", KnownFolder::SavedGames},
+  };
+  for (const auto& [alias, folder] : aliases) {
+    if (letters == alias) return MeantFolder{folder, false};
+  }
+  std::optional<MeantFolder> nearest;
+  std::size_t best = 3;  // at most two edits away
+  for (KnownFolder folder : kKnownFolders) {
+    std::size_t distance = editDistance(letters, folderLetters(knownFolderPiece(folder)));
+    if (distance < best) {
+      best = distance;
+      nearest = MeantFolder{folder, false};
+    }
+  }
+  return nearest;
+}
+
+// TV036, TV037, TV044: the player's folders written so that the launcher takes them literally.
+void checkPlayersFolderSpelling(Checking& checking, const ManifestLine& line, Place place) {
+  const std::string_view value = line.value;
+  const std::string key(manifestKeyName(*line.key));
+  if (std::optional<std::string> spelled = playersFolderSpelling(value)) {
+    const std::string_view variable = value.substr(0, value.find('%', 1) + 1);
+    checking.add("TV044", place,
+                 quoted(variable) + " is not expanded: the launcher takes the value as written, a folder named " +
+                     quoted(variable) + " and not the player's",
+                 "write " + quoted(key + "=" + *spelled) + ", which the launcher starts at that folder of the player who "
+                     "starts the game");
+    return;
+  }
+  const std::string_view first = firstPathPiece(value);
+  if (std::optional<MeantFolder> meant = meantFolder(first)) {
+    const std::string_view name = knownFolderPiece(meant->folder);
+    checking.add("TV036", place,
+                 "the first piece " + quoted(first) + " is not one of the player's folders, so it is a folder of that "
+                     "name" + (line.key == ManifestKey::Stdout || line.key == ManifestKey::Stderr
+                                   ? std::string(" under the working directory")
+                                   : std::string(" in the game folder")),
+                 "did you mean " + quoted(key + "=" + std::string(name) + std::string(value.substr(first.size()))) + "?",
+                 meant->sameLetters ? std::optional<Severity>(Severity::Error) : std::nullopt);
+    return;
+  }
+  const std::vector<std::string_view> pieces = piecesOf(value);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i == 0 && !isAbsolute(value) && pieces[0] == first) continue;
+    if (std::optional<KnownFolder> folder = knownFolderNamed(pieces[i])) {
+      checking.add("TV037", place,
+                   "the piece " + quoted(pieces[i]) + " is not the value's first, so it is taken literally: a folder of "
+                       "that name, not the player's",
+                   "start the value with it: " + quoted(key + "=" + std::string(knownFolderPiece(*folder)) + piecesFrom(value, i + 1)));
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> playersFolderSpelling(std::string_view value) {
+  if (!value.starts_with('%')) return std::nullopt;
+  const std::size_t end = value.find('%', 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view name = value.substr(1, end - 1);
+  const std::string_view after = value.substr(end + 1);
+  if (!after.empty() && !isSeparator(after.front())) return std::nullopt;
+  const std::vector<std::string_view> pieces = piecesOf(after);
+  for (const FolderVariable& variable : kFolderVariables) {
+    if (!equalFoldingAscii(name, variable.name)) continue;
+    const std::size_t matched = matchingPieces(pieces, variable.below);
+    if (!variable.below.empty() && matched == 0) continue;
+    std::string spelled(knownFolderPiece(variable.folder));
+    if (variable.name == "TEMP") spelled += "/Temp";
+    return spelled + piecesFrom(after, matched);
+  }
+  return std::nullopt;
+}
 
 void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth) {
   if (std::optional<std::string> out = wayOut(value, baseDepth)) {
@@ -182,8 +327,12 @@ void checkPathValue(Checking& checking, const ManifestLine& line) {
     checking.add("TV032", place, "the value starts with a blank, which belongs to the path",
                  "remove the blank after `=`");
   }
-  // An output file's base, the working directory, is known only once every line is read.
-  if (key != ManifestKey::Stdout && key != ManifestKey::Stderr) checkLeavesGameFolder(checking, place, value, 0);
+  checkPlayersFolderSpelling(checking, line, place);
+  // An output file's base, the working directory, is known only once every line is read; a value
+  // that starts at one of the player's folders is not in the game folder at all.
+  if (key != ManifestKey::Stdout && key != ManifestKey::Stderr && !knownFolderStart(value)) {
+    checkLeavesGameFolder(checking, place, value, 0);
+  }
   for (std::string_view piece : piecesOf(value)) {
     if (piece == "." || piece == "..") continue;
     if (piece.back() == '.' || piece.back() == ' ') {

@@ -154,9 +154,12 @@ std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, Laun
   return environment;
 }
 
-// CreateProcessW tests the working directory before it opens the program.
-void checkWorkingDirectory(Checking& checking, const WinPath& workingDirectory) {
+// CreateProcessW tests the working directory before it opens the program. One below the player's
+// own folders the launcher makes first, when it is missing.
+void checkWorkingDirectory(Checking& checking, const ResolvedPath& resolved) {
   const Place place{checking.lastLine(ManifestKey::Cwd), checking.lastLine(ManifestKey::Cwd) ? std::optional<std::size_t>(5) : std::nullopt};
+  const WinPath& workingDirectory = resolved.path;
+  if (resolved.folderLength) return;
   std::optional<Result<FileMetadata>> folder = metadataOf(checking.machine, workingDirectory.view());
   if (folder && (!*folder || !((*folder)->attributes & win32::kFileAttributeDirectory))) {
     checking.add("TV015", place,
@@ -186,12 +189,24 @@ void checkImage(Checking& checking, const LaunchView& view) {
   }
 }
 
+// A value that starts at one of the player's folders, which this machine cannot give (a user
+// without a profile): the launcher stops with the start message.
+void reportFolderError(Checking& checking, Place place, const SystemError& error) {
+  checking.add("TV064", place, "a value starts at one of the player's folders, which cannot be had here: " + errorText(error),
+               "run the tool as a player with a profile");
+  checking.fail(startFailure(checking.plan.exe->view(), error));
+}
+
 }  // namespace
 
 bool checkExecutable(Checking& checking) {
   if (!checking.plan.exe) {
     checking.add("TV010", {}, "no line sets `exe`, so the launcher has no game to start", "add exe=path/to/game.exe");
     checking.fail(noExecutableFailure());
+    return false;
+  }
+  if (checking.plan.exeFolderError) {
+    reportFolderError(checking, exePlace(checking), *checking.plan.exeFolderError);
     return false;
   }
   const Place place = exePlace(checking);
@@ -210,10 +225,11 @@ bool checkExecutable(Checking& checking) {
 
 void planStart(Checking& checking) {
   const LaunchPlan& plan = checking.plan;
-  const WinPath workingDirectory = workingDirectoryFor(plan, checking.machine.installRoot);
+  if (const SystemError* error = folderErrorOf(plan)) return reportFolderError(checking, {}, *error);
+  const ResolvedPath workingDirectory = workingDirectoryPath(plan, checking.machine.installRoot);
   std::u16string launcherArguments;
   if (checking.launcherArguments) launcherArguments = launcherArgumentsFor(checking, *checking.launcherArguments);
-  StartCommand command = rules::startCommandFor(plan, workingDirectory, machineCompareNames, launcherArguments);
+  StartCommand command = rules::startCommandFor(plan, workingDirectory.path, machineCompareNames, launcherArguments);
 
   LaunchView view;
   view.exe = plan.exe->text();
@@ -256,6 +272,7 @@ void planStart(Checking& checking) {
   view.program = fromWide(prepared->applicationName.units());
   view.commandLine = fromWide(prepared->commandLine);
   view.workingDirectory = fromWide(std::u16string_view(directory->data()));
+  view.workingDirectoryInPlayersFolder = workingDirectory.folderLength.has_value();
 
   if (!rules::containsSeparator(command.program)) {
     checking.add("TV017", exePlace(checking),

@@ -27,6 +27,8 @@ struct Place {
 
 struct Checking {
   PlayerMachine machine;
+  // The player's own folders that values name: the system's on Windows, the modelled ones on Linux.
+  KnownFolders folders{KnownFolderLookup{}};
   CheckReport report = {};
   LaunchPlan plan = {};
   std::map<ManifestKey, std::vector<std::size_t>> keyLines = {};  // the lines of each key, in file order
@@ -65,8 +67,11 @@ bool readManifestFile(Checking& checking, FileText& text);
 void checkLine(Checking& checking, const ManifestLine& line);
 void checkRepeatedKeys(Checking& checking);
 
-// check_paths.cpp: path values and arguments (TV013, TV030 to TV035, TV070, TV071).
+// check_paths.cpp: path values and arguments (TV013, TV030 to TV037, TV044, TV070, TV071).
 void checkPathValue(Checking& checking, const ManifestLine& line);
+// The value written with the player's folder that a `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%`
+// or `%TEMP%` at its start stands for (`{LocalAppData}/...`); nothing for any other value.
+std::optional<std::string> playersFolderSpelling(std::string_view value);
 // TV033: a relative value whose `..` climbs above the game folder, or that starts over from a
 // root or drive; `baseDepth` is how far below the game folder the value's base lies.
 void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth);
@@ -83,7 +88,7 @@ void checkUnexpandedReference(Checking& checking, const ManifestLine& line, std:
                               std::size_t column);
 
 // check_outputs.cpp: stdout and stderr (TV050 to TV053).
-std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, const WinPath& workingDirectory);
+std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, const ResolvedPath& workingDirectory);
 void checkSharedOutputFile(Checking& checking, const LaunchView& view);
 
 // check_batch.cpp: batch scripts (TV060, TV062) and the refusals of a batch start (TV061, TV063).

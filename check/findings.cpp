@@ -117,6 +117,17 @@ constexpr FindingRule kRules[] = {
     {"TV035", W, "a `verbatim` value that starts with a blank",
      "A blank after `=` belongs to the value, so the game receives an argument that starts with it. Remove it.",
      "`verbatim= -windowed`"},
+    {"TV036", W,
+     "a first piece in braces that is none of the player's folders but looks like one; the nearest is suggested (an "
+     "error when only blanks, `_` or `-` tell it from one)",
+     "Only {LocalAppData}, {RoamingAppData}, {SavedGames} and {Documents} start at the player's folders; any other "
+     "first piece is a folder of that name in the game folder, or the working directory for stdout and stderr. "
+     "Write the folder's name as the suggestion shows it.",
+     "`stdout={AppData}/X/log.txt`, `stdout={LocalAppdata }/X/log.txt`, `cwd={Saved Games}/X`"},
+    {"TV037", W, "one of the player's folders as a piece that is not the value's first: taken literally",
+     "{LocalAppData} and the others start at the player's folder only as a value's first piece; anywhere else they "
+     "are a folder of that name. Start the value with it.",
+     "`stdout=logs/{LocalAppData}/out.txt`, `arg=C:\\Games\\{Documents}\\x.ini`"},
     {"TV038", W, "a `verbatim` value with several switches: a blank, then a piece such as `-x`, `--x`, `/x` or `+x`",
      "A verbatim line is one argument, blanks included, so the game receives the switches as one argument. Write "
      "each switch, with its own values, on a verbatim line of its own.",
@@ -133,7 +144,15 @@ constexpr FindingRule kRules[] = {
     {"TV043", W, "a `%NAME%` in an `env`, `arg`, `verbatim` or path value: nothing expands it",
      "The launcher passes values as written; the game receives `%NAME%` itself. Write the value out, or have the "
      "installer write it.",
-     "`env=SAVES=%APPDATA%\\X`, `arg=%TEMP%/x.log`"},
+     "`env=SAVES=%APPDATA%\\X`, `verbatim=%TEMP%`"},
+    {"TV044", W,
+     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`; the player's folder "
+     "to write instead is suggested",
+     "Nothing expands the variable: the launcher takes it as a folder of that name. Write the player's folder as the "
+     "launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and %TEMP%, which lies in it), {RoamingAppData}/… for "
+     "%APPDATA%, {Documents}/… or {SavedGames}/… below %USERPROFILE%: the launcher starts it at that folder of the "
+     "player who starts the game and creates the folders below it.",
+     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`"},
     {"TV050", W, "the folder of `stdout` or `stderr` does not exist, so that stream is discarded",
      "The launcher opens the output file just before the start and discards the stream when it cannot. Have the "
      "installer create the folder; note that the value is resolved against the working directory.",
@@ -144,9 +163,12 @@ constexpr FindingRule kRules[] = {
     {"TV052", W, "`stdout` or `stderr` names a folder, so that stream is discarded",
      "A folder cannot be opened as a file. Name a file.",
      "`stdout=` (the working directory)"},
-    {"TV053", W, "`stdout` or `stderr` lies under `C:\\Program Files`, which a player without administrator rights cannot write",
+    {"TV053", W,
+     "`stdout` or `stderr` lies under `C:\\Program Files`, which a player without administrator rights cannot write: "
+     "write it under the player's own folders, `{LocalAppData}/…`",
      "The output file cannot be created there, so the stream is discarded. Write it under the player's own folders, "
-     "or a folder the installer makes writable.",
+     "`stdout={LocalAppData}/<studio>/<game>/logs/out.txt`, which the launcher creates at start for each player; or a "
+     "folder the installer makes writable.",
      "`stdout=C:\\Program Files\\X\\log.txt`"},
     {"TV060", N, "the `exe` is a batch script: it runs through the command interpreter, which reads the script's path as written",
      "A `%` in the script's path would be expanded. Prefer a program.",

@@ -4,6 +4,7 @@
 
 #include "check/findings.h"
 #include "launcher/languages.h"
+#include "platform/paths.h"
 
 namespace tollvane::check {
 namespace {
@@ -78,6 +79,24 @@ constexpr OptionRule kOptions[] = {
      "\"C:\\Games\\X\\tollvane.exe\" TEXT); with forward=arguments the command line shows them passed on",
      [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
        o.launcherArguments = std::string(value);
+       return std::nullopt;
+     }},
+    {"--profile-root", "WINPATH",
+     "on Linux, the folder that holds the players' profiles, for values that start at one of the player's own "
+     "folders ({LocalAppData}/..., {RoamingAppData}/..., {SavedGames}/..., {Documents}/...): shown below "
+     "WINPATH\\PLAYER\\AppData\\Local and so on (default: C:\\Users); the Windows tool shows the folders of the "
+     "user who runs it",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       if (!isAbsolute(value)) return "the profile root " + std::string(value) + " is not an absolute Windows path";
+       o.profileRoot = std::string(value);
+       return std::nullopt;
+     }},
+    {"--player", "NAME", "on Linux, the player whose profile those folders are in (default: player)",
+     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
+       if (value.empty() || value.find_first_of("\\/") != std::string_view::npos) {
+         return "the player's name " + std::string(value) + " is not a folder name";
+       }
+       o.player = std::string(value);
        return std::nullopt;
      }},
     {"--version", "", "print the tool's name and version, and exit",
@@ -177,6 +196,7 @@ std::string_view usageLine() {
   return "usage: tollvane-check [--install-root WINPATH] [--format text|json|github|sarif] [--strict]\n"
          "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]]\n"
          "                      [--launcher FILE [--language TAG]] [--launcher-arguments TEXT]\n"
+         "                      [--profile-root WINPATH] [--player NAME]\n"
          "                      [GAME_FOLDER…]\n";
 }
 

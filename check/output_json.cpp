@@ -15,7 +15,8 @@ std::string jsonNumber(std::optional<std::size_t> value) { return value ? std::t
 
 std::string jsonOutputFile(const std::optional<OutputFile>& file) {
   if (!file) return "null";
-  return "{\"path\": " + jsonString(file->path) + ", \"folderExists\": " + jsonBool(file->folderExists) + "}";
+  return "{\"path\": " + jsonString(file->path) + ", \"folderExists\": " + jsonBool(file->folderExists) +
+         ", \"playersFolder\": " + jsonBool(file->playersFolder) + "}";
 }
 
 std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
@@ -33,7 +34,9 @@ std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
   }
   out += "]," + in + "\"forwardsArguments\": " + jsonBool(launch.forwardsArguments) + "," + in +
          "\"launcherArguments\": " + jsonOptional(launch.launcherArguments);
-  out += "," + in + "\"workingDirectory\": " + jsonString(launch.workingDirectory) + "," + in + "\"environment\": [";
+  out += "," + in + "\"workingDirectory\": " + jsonString(launch.workingDirectory) + "," + in +
+         "\"workingDirectoryInPlayersFolder\": " + jsonBool(launch.workingDirectoryInPlayersFolder) + "," + in +
+         "\"environment\": [";
   for (std::size_t i = 0; i < launch.environment.size(); ++i) {
     const EnvironmentOverride& entry = launch.environment[i];
     out += std::string(i ? ", " : "") + "{\"name\": " + jsonString(entry.name) + ", \"value\": " +

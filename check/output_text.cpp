@@ -10,8 +10,16 @@ std::string yesNo(std::optional<bool> value, std::string_view yes, std::string_v
   return std::string(*value ? yes : no);
 }
 
+// A file below the player's own folders is shown as the player will have it; the folders it lacks
+// the launcher creates at start.
+std::string playersFolderText(std::optional<bool> folderExists) {
+  if (!folderExists) return "the player's folder: created at start";
+  return *folderExists ? "folder exists" : "folder missing: created at start";
+}
+
 std::string outputLine(const std::optional<OutputFile>& file, std::string_view stream) {
   if (!file) return "null device (no " + std::string(stream) + " line)";
+  if (file->playersFolder) return shownText(file->path) + " (" + playersFolderText(file->folderExists) + ")";
   return shownText(file->path) + " (" + yesNo(file->folderExists, "folder exists", "folder missing: discarded") + ")";
 }
 
@@ -53,7 +61,9 @@ std::string planText(const LaunchView& launch) {
     if (launch.arguments[i].verbatim) out += " (verbatim: passed as written)";
     out += "\n";
   }
-  out += "Working directory: " + shownText(launch.workingDirectory) + "\n";
+  out += "Working directory: " + shownText(launch.workingDirectory);
+  if (launch.workingDirectoryInPlayersFolder) out += " (the player's folder: created at start)";
+  out += "\n";
   out += "Environment:";
   out += launch.environment.empty() ? "       inherited unchanged\n" : "\n";
   for (const EnvironmentOverride& entry : launch.environment) {

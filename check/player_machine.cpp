@@ -91,6 +91,18 @@ std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std
   return fileMetadata(place.localPath);
 }
 
+WinPath modelledKnownFolder(const PlayerProfile& profile, KnownFolder folder) {
+  WinPath path(profile.root);
+  appendPath(path, profile.player);
+  switch (folder) {
+    case KnownFolder::LocalAppData: appendPath(path, "AppData\\Local"); break;
+    case KnownFolder::RoamingAppData: appendPath(path, "AppData\\Roaming"); break;
+    case KnownFolder::SavedGames: appendPath(path, "Saved Games"); break;
+    case KnownFolder::Documents: appendPath(path, "Documents"); break;
+  }
+  return path;
+}
+
 ProgramPathSystem programPathSystemOf(PlayerMachine& machine) {
   ProgramPathSystem system;
   system.context = &machine;

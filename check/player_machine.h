@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/known_folders.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -50,6 +51,17 @@ bool machineChecksOutsidePaths();
 // GetFileAttributesW of a Windows path outside the install root; only where the machine checks.
 bool machineOutsidePathExists(const char16_t* userPath);
 
+// The player the Linux tool models for values that start at one of the player's own folders
+// ({LocalAppData} and the others): a profile folder <root>\<player> with Windows' usual layout.
+struct PlayerProfile {
+  std::string root = "C:\\Users";
+  std::string player = "player";
+};
+
+// Where the player's folders are: on Windows the system's, for the user who runs the tool; on
+// Linux the folders of the modelled profile.
+KnownFolderLookup machineKnownFolders(const PlayerProfile& profile);
+
 // The install root a folder stands for when none is given: on Windows the folder's own full
 // path, on Linux C:\Games\ followed by the folder's name.
 std::optional<std::string> defaultInstallRoot(std::string_view localFolder);
@@ -89,6 +101,10 @@ std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine
 // Metadata of a Windows path through the local folder; nothing when it lies outside the install
 // root.
 std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath);
+
+// A folder of the modelled profile: <root>\<player>\AppData\Local, ...\AppData\Roaming,
+// ...\Saved Games, ...\Documents.
+WinPath modelledKnownFolder(const PlayerProfile& profile, KnownFolder folder);
 
 // The program path system of the player's machine, for the launcher's program path rules.
 ProgramPathSystem programPathSystemOf(PlayerMachine& machine);

@@ -63,6 +63,10 @@ rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_vi
 }
 
 bool machineChecksOutsidePaths() { return false; }
+
+KnownFolderLookup machineKnownFolders(const PlayerProfile& profile) {
+  return [profile](KnownFolder folder) -> Result<WinPath> { return modelledKnownFolder(profile, folder); };
+}
 bool machineOutsidePathExists(const char16_t*) { return false; }
 
 std::optional<std::string> localFullPath(std::string_view localFolder) {

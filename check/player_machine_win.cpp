@@ -30,6 +30,9 @@ rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_vi
 
 bool machineChecksOutsidePaths() { return true; }
 
+// The folders of the user who runs the tool, as the launcher would have them for that player.
+KnownFolderLookup machineKnownFolders(const PlayerProfile&) { return systemKnownFolder; }
+
 bool machineOutsidePathExists(const char16_t* userPath) {
   return GetFileAttributesW(wideChars(userPath)) != INVALID_FILE_ATTRIBUTES;
 }

@@ -31,6 +31,13 @@ std::expected<std::vector<FileStringBlock>, std::string> launcherTables(const st
   return blocks;
 }
 
+PlayerProfile playerProfile(const ToolOptions& options) {
+  PlayerProfile profile;
+  if (options.profileRoot) profile.root = *options.profileRoot;
+  if (options.player) profile.player = *options.player;
+  return profile;
+}
+
 }  // namespace
 
 std::string_view toolVersion() { return TOLLVANE_CHECK_VERSION; }
@@ -56,8 +63,8 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
   ToolRun run;
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
-    CheckOptions check{folder,  options->installRoot, options->ignore, options->asErrors, tables,
-                       language, options->launcherArguments};
+    CheckOptions check{folder,   options->installRoot, options->ignore, options->asErrors, tables,
+                       language, options->launcherArguments, playerProfile(*options)};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());

@@ -4,6 +4,9 @@
 // Wine with the real system; the Linux tool answers too wherever it can know the answer. A sample
 // with the launcher's own arguments starts the launcher with exactly that command line, as a store
 // would, and the game's own view of its command line must be the tool's too.
+#include <pwd.h>
+#include <unistd.h>
+
 #include "platform/wide.h"
 #include "tests/e2e/suite.h"
 #include "tests/e2e/wine_trace.h"
@@ -109,10 +112,14 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
     expectTraced(calls[0][1], shown["commandLine"].text, "command line");
   }
 
-  // The Linux tool models the machine; the system directory's spelling is Wine's own.
+  // The Linux tool models the machine; the system directory's spelling is Wine's own, and so is
+  // the player's profile: C:\users\ and the Unix user's name.
   if (sample.batch) return;
   std::vector<std::string> linuxCommand = {TOLLVANE_E2E_HOST_CHECK};
   linuxCommand.insert(linuxCommand.end(), options.begin(), options.end());
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  linuxCommand.insert(linuxCommand.end(), {"--profile-root", "C:\\users", "--player", user->pw_name});
   linuxCommand.push_back(game->root().string());
   std::optional<json::Value> linux =
       checkReport(ProcessOptions{.argv = linuxCommand}, game->root().parent_path() / "linux.json");

@@ -188,7 +188,11 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
   }
   for (const probe::ProbeStream* stream : {&received->standardOutput, &received->standardError}) {
     EXPECT_EQ(stream->kind, "disk");
-    EXPECT_TRUE(stream->path.ends_with(kFolder + "\\save\\logs\\game.log")) << stream->path;
+    // The demo's manifest sends both into the player's own folder; the one written at install time
+    // into the game folder.
+    const std::string log = recipe.manifest.empty() ? "\\AppData\\Local\\Tollvane\\Demo\\logs\\game.log"
+                                                    : kFolder + "\\save\\logs\\game.log";
+    EXPECT_TRUE(stream->path.ends_with(log)) << stream->path;
   }
 
   ASSERT_NO_FATAL_FAILURE(uninstall());
@@ -310,9 +314,9 @@ class StudioInstallerTest : public InstallFolderTest {
 
   // Lays out the game folder and a Windows build that names its launcher nordlicht.exe, and runs
   // scripts/installers on them with the studio's settings.
-  void buildInstallers(const std::string& scope) {
+  void buildInstallers(const std::string& scope, const std::string& manifest = kStudioManifest) {
     std::filesystem::path game = folder_ / "Nordlicht game";
-    writeWithFolders(game / "installer" / "launch.txt", kStudioManifest);
+    writeWithFolders(game / "installer" / "launch.txt", manifest);
     writeWithFolders(game / "data" / "levels" / "fjord & see.map", "fjord\n");
     writeWithFolders(game / "data" / "Str\xC3\xB6m $ons 'saga'.txt", "saga\n");
     std::filesystem::create_directories(game / "bin");
@@ -460,6 +464,54 @@ const StudioCase kStudioCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(StudioInstallers, StudioInstallerKindTest, ::testing::ValuesIn(kStudioCases),
                          [](const ::testing::TestParamInfo<StudioCase>& info) { return info.param.name; });
+
+// Most games install per machine, into Program Files, which a player cannot write: the recipe's
+// default folder there, a manifest that logs into the player's own folder, and a start that writes
+// the log there and nothing at all in the game folder.
+TEST_F(StudioInstallerTest, PerMachineInstallInProgramFilesLogsIntoThePlayersFolder) {
+  const std::string logs = "Str\xC3\xB6m Studios\\Nordlicht\\logs";
+  ASSERT_NO_FATAL_FAILURE(buildInstallers("per-machine", "exe=bin/nordlicht-game.exe\n"
+                                                         "stdout={LocalAppData}/Str\xC3\xB6m Studios/Nordlicht/logs/game.log\n"));
+  const std::filesystem::path programFiles = driveC() / "Program Files" / kStudioGameName;
+  std::filesystem::remove_all(programFiles);
+  // The player's earlier log, of an earlier run of this test.
+  for (const auto& user : std::filesystem::directory_iterator(driveC() / "users")) {
+    std::filesystem::remove_all(user.path() / "AppData" / "Local" / "Str\xC3\xB6m Studios");
+  }
+
+  // No /D=: the recipe's own default folder.
+  ExitStatus installing = startExactly(setupFile(StudioKind::Nsis) + " /S");
+  ASSERT_EQ(installing.code, 0) << readWholeFile(folder_ / "install.err");
+  ASSERT_TRUE(std::filesystem::is_regular_file(programFiles / "nordlicht.exe")) << "not in Program Files";
+  const std::string before = snapshotOf(programFiles);
+
+  const std::string installedAt = "C:\\Program Files\\" + kStudioGameName;
+  std::filesystem::path reportFile = folder_ / "report.txt";
+  ExitStatus launched =
+      wine({installedAt + "\\nordlicht.exe"}, "launch", {{"PROBE_REPORT", windowsPathOf(reportFile)}});
+  EXPECT_EQ(launched.code, 0);
+  std::optional<probe::ProbeReport> received = waitForReport(reportFile);
+  ASSERT_TRUE(received) << "the game did not start";
+  EXPECT_EQ(received->standardOutput.kind, "disk");
+  EXPECT_TRUE(received->standardOutput.path.ends_with("\\AppData\\Local\\" + logs + "\\game.log"))
+      << received->standardOutput.path;
+  EXPECT_EQ(received->stdoutWrite, "ok");
+  bool found = false;
+  for (const auto& user : std::filesystem::directory_iterator(driveC() / "users")) {
+    std::filesystem::path log = user.path() / "AppData" / "Local" / "Str\xC3\xB6m Studios" / "Nordlicht" / "logs" / "game.log";
+    if (std::filesystem::exists(log)) found = readWholeFile(log) == "probe stdout\n";
+  }
+  EXPECT_TRUE(found) << "the game's log is not in the player's folder";
+  EXPECT_EQ(snapshotOf(programFiles), before) << "the start wrote into the game folder";
+
+  ExitStatus removing = wine({installedAt + "\\uninstall.exe", "/S"}, "uninstall");
+  ASSERT_EQ(removing.code, 0) << readWholeFile(folder_ / "uninstall.err");
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::filesystem::exists(programFiles) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_FALSE(std::filesystem::exists(programFiles)) << "the uninstaller left the game folder behind";
+}
 
 // What can be checked of the Inno Setup script without running Inno Setup: the settings in their
 // places, escaped for Inno Setup, the scope's folder and rights, and an AppId that is the game's

@@ -81,13 +81,19 @@ class SigningTest : public LauncherTest {
     GameFolder game(folder_ / "Game", launcher);
     game.copyInto(paths.windowsBuild / "demo_game.exe", "bin/demo_game.exe");
     game.writeManifest(readWholeFile(paths.source / "examples" / "demo" / "launch.txt"));
-    for (const char* part : {"data/levels", "config", "save/logs"}) {
+    for (const char* part : {"data/levels", "config", "save"}) {
       std::filesystem::create_directories(game.root() / part);
+    }
+    // The demo logs into the player's own folder: the profile of the prefix's one user.
+    std::filesystem::path log;
+    for (const auto& user : std::filesystem::directory_iterator(SharedSessions::get().wine().prefix() / "drive_c" / "users")) {
+      if (user.path().filename() == "Public") continue;
+      std::filesystem::remove_all(user.path() / "AppData" / "Local" / "Tollvane" / "Demo");
+      log = user.path() / "AppData" / "Local" / "Tollvane" / "Demo" / "logs" / "game.log";
     }
     ExitStatus status = launch(game);
     EXPECT_FALSE(status.timedOut);
     EXPECT_EQ(status.code, 0);
-    std::filesystem::path log = game.root() / "save" / "logs" / "game.log";
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (readWholeFile(log).find("Demo game finished.") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {

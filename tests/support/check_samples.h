@@ -321,7 +321,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "unexpanded-references",
        .manifest = "exe=game.exe\nenv=SAVES=%APPDATA%\\X\narg=%TEMP%/x.log\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV043@2", "TV043@3"},
+       .findings = {"TV043@2", "TV044@3"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\" {root}\\%TEMP%\\x.log",
        .workingDirectory = "{root}"},
@@ -351,6 +351,29 @@ inline const std::vector<Sample>& checkSamples() {
        .findings = {"TV053@2", "TV080@2"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}"},
+      // The player's own folders: the launcher makes the working directory and the log's folders at
+      // start. The Linux tool shows them for a modelled player, which the end-to-end agreement sets
+      // to Wine's own user.
+      {.name = "players-folders",
+       .manifest = "exe=game.exe\ncwd={SavedGames}/Sample\narg={Documents}/My Games/Sample/settings.ini\n"
+                   "stdout={LocalAppData}/Nordlicht/Sample/logs/out.txt\nstderr=logs/err.txt\n",
+       .files = {{"game.exe", Content::Program}},
+       .program = "{root}\\game.exe"},
+      {.name = "players-folder-lookalikes",
+       .manifest = "exe=game.exe\nstdout={AppData}/Sample/out.txt\nstderr={LocalAppdata }/Sample/err.txt\n"
+                   "arg=logs/{LocalAppData}/x\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV036@2", "TV036@3", "TV037@4", "TV050@2", "TV050@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" {root}\\logs\\{LocalAppData}\\x",
+       .workingDirectory = "{root}"},
+      {.name = "players-folder-variables",
+       .manifest = "exe=game.exe\nstdout=%LOCALAPPDATA%\\Sample\\out.txt\narg=%USERPROFILE%/Documents/x.ini\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV044@2", "TV044@3", "TV050@2"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" {root}\\%USERPROFILE%\\Documents\\x.ini",
        .workingDirectory = "{root}"},
       {.name = "shared-output-folder-missing",
        .manifest = "exe=game.exe\nstdout=logs/out.txt\nstderr=logs/out.txt\n",

@@ -1,0 +1,133 @@
+// The player's own folders, with the real launcher under Wine: a game's log, working directory and
+// settings file in the profile of the player who starts it, folders made there at the start, and
+// what a launch that names none of them loads (nothing more than before).
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "tests/e2e/suite.h"
+#include "tests/support/json.h"
+
+namespace tollvane::e2e {
+namespace {
+
+using probe::ProbeReport;
+
+// The Unix user, whose name Wine gives the prefix's profile.
+std::string unixUser() {
+  const passwd* entry = getpwuid(geteuid());
+  return entry ? entry->pw_name : "";
+}
+
+class KnownFoldersTest : public LauncherTest {
+ protected:
+  // The player's profile in the suite's prefix, as Linux sees it and as the game sees it.
+  std::filesystem::path profile() const { return SharedSessions::get().wine().prefix() / "drive_c" / "users" / unixUser(); }
+  std::string windowsProfile() const { return "C:\\users\\" + unixUser(); }
+
+  std::optional<ProbeReport> launchAndReport(const GameFolder& game, const LaunchOptions& options = {}) {
+    ExitStatus status = launch(game, options);
+    EXPECT_FALSE(status.timedOut);
+    EXPECT_EQ(status.code, 0) << "status 1 means a failure box was due";
+    std::optional<ProbeReport> report = waitForReport(game.root() / "report.txt");
+    EXPECT_TRUE(report) << "the game did not report";
+    return report;
+  }
+
+  // The modules a launch loaded, lower case, from Wine's +loaddll trace; the game is a program
+  // that loads only KERNEL32 and the C runtime itself.
+  std::optional<std::string> loadsOfALaunch(std::string_view manifest, std::string_view suffix) {
+    std::unique_ptr<GameFolder> game = makeGame(suffix);
+    game->copyInto(paths.testProgram("report_player_language"), "game.exe");
+    game->writeManifest(manifest);
+    std::filesystem::path trace = game->root().parent_path() / "loads.txt";
+    ExitStatus status = launch(*game, {.environment = {{"WINEDEBUG", "+loaddll"}}, .wineOutput = trace});
+    EXPECT_EQ(status.code, 0);
+    if (status.code != 0) return std::nullopt;
+    std::string text = readWholeFile(trace);
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  }
+};
+
+TEST_F(KnownFoldersTest, LogWorkingDirectoryAndSettingsAreInThePlayersFolders) {
+  const std::filesystem::path studio = profile() / "AppData" / "Local" / "Nordlicht";
+  const std::filesystem::path saves = profile() / "Saved Games" / "Fjordwacht";
+  std::filesystem::remove_all(studio);
+  std::filesystem::remove_all(saves);
+  ASSERT_TRUE(std::filesystem::is_directory(profile() / "AppData" / "Local")) << profile();
+
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest(
+      "exe=probe.exe\n"
+      "cwd={SavedGames}/Fjordwacht\n"
+      "arg={Documents}/My Games/Fjordwacht/settings.ini\n"
+      "stdout={LocalAppData}/Nordlicht/Fjordwacht/logs/out.txt\n"
+      "stderr={LocalAppData}/Nordlicht/Fjordwacht/logs/out.txt\n");
+  const std::string before = snapshotOf(game->root());
+  // What the Windows tool predicts for the player who runs it, before the folders exist.
+  std::optional<std::string> checked =
+      wineOutput({(paths.windowsBuild / "tollvane-check.exe").string(), "--format", "json", windowsPathOf(game->root())},
+                 game->root().parent_path() / "check.json");
+  ASSERT_TRUE(checked) << "tollvane-check found an error or did not run";
+  std::optional<json::Value> prediction = json::parse(*checked);
+  ASSERT_TRUE(prediction) << *checked;
+  const json::Value& shown = (*prediction)["launch"];
+  std::optional<ProbeReport> report = launchAndReport(*game);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(shown["workingDirectory"].text, report->currentDirectory);
+  EXPECT_TRUE(shown["workingDirectoryInPlayersFolder"].boolean);
+  EXPECT_EQ(shown["commandLine"].text, report->commandLine);
+  EXPECT_EQ("\\\\?\\" + shown["stdout"]["path"].text, report->standardOutput.path);
+  EXPECT_TRUE(shown["stdout"]["playersFolder"].boolean);
+  EXPECT_EQ(shown["stdout"]["folderExists"].kind, json::Value::Kind::Bool);
+  EXPECT_FALSE(shown["stdout"]["folderExists"].boolean) << "made only at the start";
+
+  EXPECT_EQ(report->currentDirectory, windowsProfile() + "\\Saved Games\\Fjordwacht");
+  EXPECT_TRUE(std::filesystem::is_directory(saves)) << "the working directory was not made";
+  ASSERT_EQ(report->argv.size(), 2u);
+  EXPECT_EQ(report->argv[1], windowsProfile() + "\\Documents\\My Games\\Fjordwacht\\settings.ini");
+  EXPECT_EQ(report->standardOutput.kind, "disk");
+  // The game sees its open file by its final path, which has the extended prefix.
+  EXPECT_EQ(report->standardOutput.path,
+            "\\\\?\\" + windowsProfile() + "\\AppData\\Local\\Nordlicht\\Fjordwacht\\logs\\out.txt");
+  EXPECT_EQ(readWholeFile(studio / "Fjordwacht" / "logs" / "out.txt"), "probe stdout\nprobe stderr\n");
+
+  // The game folder holds what it held, and the probe's report.
+  std::filesystem::remove(game->root() / "report.txt");
+  std::filesystem::remove(game->root() / "report.txt.done");
+  EXPECT_EQ(snapshotOf(game->root()), before);
+}
+
+TEST_F(KnownFoldersTest, AnyOtherFirstPieceIsStillANameInTheGameFolder) {
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  std::filesystem::create_directories(game->root() / "{AppData}");
+  game->writeManifest("exe=probe.exe\narg=logs/{LocalAppData}\nstdout={AppData}/out.txt\n");
+  std::optional<ProbeReport> report = launchAndReport(*game);
+  ASSERT_TRUE(report);
+  ASSERT_EQ(report->argv.size(), 2u);
+  EXPECT_EQ(report->argv[1], windowsPathOf(game->root()) + "\\logs\\{LocalAppData}");
+  EXPECT_EQ(readWholeFile(game->root() / "{AppData}" / "out.txt"), "probe stdout\n");
+}
+
+TEST_F(KnownFoldersTest, OnlyAManifestThatNamesAPlayersFolderLoadsTheShell) {
+  std::filesystem::remove_all(profile() / "AppData" / "Local" / "Nordlicht" / "Loads");
+  std::optional<std::string> plain = loadsOfALaunch("exe=game.exe\nstdout=out.txt\n", "-plain");
+  ASSERT_TRUE(plain);
+  EXPECT_NE(plain->find("msvcrt.dll"), std::string::npos) << "nothing traced";
+  for (std::string_view dll : {"shell32.dll", "ole32.dll", "combase.dll", "shlwapi.dll", "user32.dll"}) {
+    EXPECT_EQ(plain->find(dll), std::string::npos) << dll << " loaded by a launch that names no player's folder";
+  }
+
+  std::optional<std::string> named = loadsOfALaunch("exe=game.exe\nstdout={LocalAppData}/Nordlicht/Loads/out.txt\n", "-named");
+  ASSERT_TRUE(named);
+  EXPECT_NE(named->find("shell32.dll"), std::string::npos) << "the lookup did not load the shell";
+  EXPECT_TRUE(std::filesystem::exists(profile() / "AppData" / "Local" / "Nordlicht" / "Loads" / "out.txt"));
+}
+
+}  // namespace
+}  // namespace tollvane::e2e
