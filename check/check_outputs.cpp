@@ -138,9 +138,10 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
 
 void checkSharedOutputFile(Checking& checking, const LaunchView& view) {
   if (!view.standardOutput || !view.standardError) return;
-  // Without its folder, or when it is a folder, neither file can be opened: both streams then go
-  // to the null device.
-  if (view.standardOutput->folderExists == false || isFolder(metadataOf(checking.machine, view.standardOutput->path))) {
+  // Without its folder (unless the launcher makes it, below the player's folders), or when it is a
+  // folder, neither file can be opened: both streams then go to the null device.
+  const bool noFolder = view.standardOutput->folderExists == false && !view.standardOutput->playersFolder;
+  if (noFolder || isFolder(metadataOf(checking.machine, view.standardOutput->path))) {
     return;
   }
   LocalPlace out = placeOf(checking.machine, view.standardOutput->path);

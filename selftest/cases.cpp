@@ -222,8 +222,21 @@ std::vector<Case> makeCases() {
       .manifest = "exe=probe.exe\nstdout=no/such/folder/out.txt\n",
       .game = GameExpectation{.argv = {"{game}\\probe.exe"}, .directory = "{game}", .absent = {"{game}\\no"}},
   });
-  // Issue 25 (the player's own folders, {LocalAppData}/... values) adds its row here once it has
-  // landed: stdout={LocalAppData}/<studio>/<game>/logs/out.txt creates the folders and the file.
+  cases.push_back({
+      .name = "outputs.players_folder",
+      .covers = "stdout and stderr below the player's own folder ({LocalAppData}): the missing folders made, "
+                "nothing in the game folder",
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nstdout={LocalAppData}/Tollvane Self-Test/{run}/logs/out.txt\n"
+                  "stderr={localappdata}\\Tollvane Self-Test\\{run}\\logs\\out.txt\n",
+      .game = GameExpectation{.argv = {"{game}\\probe.exe"},
+                              .directory = "{game}",
+                              .standardOutput = "disk",
+                              .standardError = "disk",
+                              .files = {{"{local}\\Tollvane Self-Test\\{run}\\logs\\out.txt",
+                                         "probe stdout\nprobe stderr\n"}},
+                              .absent = {"{game}\\{LocalAppData}", "{game}\\{localappdata}"}},
+  });
 
   cases.push_back({
       .name = "start.handles_and_console",
@@ -392,6 +405,12 @@ std::string expandPlaceholders(std::string_view text, const CaseFolders& folders
       text.remove_prefix(6);
     } else if (text.starts_with("{short}")) {
       out += folders.shortFolder;
+      text.remove_prefix(7);
+    } else if (text.starts_with("{run}")) {
+      out += folders.run;
+      text.remove_prefix(5);
+    } else if (text.starts_with("{local}")) {
+      out += folders.localAppData;
       text.remove_prefix(7);
     } else if (text.starts_with("{too-long}")) {
       out.append(32767, 'a');

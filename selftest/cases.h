@@ -17,6 +17,8 @@ namespace tollvane::selftest {
 // A row's texts may name these folders; the runner fills them in when the case runs:
 //   {game}   the game folder: it holds the launcher and installer\launch.txt
 //   {short}  a short folder beside the case's files (the long-path cases put the game there)
+//   {run}    a name of this run's own, for files the launcher makes in the player's folders
+//   {local}  the player's local folder (%LOCALAPPDATA%), where those files are looked for
 // and, in a manifest only, {too-long}: an argument of 32,767 characters, more than a whole
 // command line may hold. In an expected command line, [[text]] is one argument as the launcher
 // writes a path: in double quotes when it holds a blank or a tab (a player's %TEMP% may).
@@ -121,9 +123,15 @@ std::span<const std::string_view> plantedDllNames();
 struct CaseFolders {
   std::string game;
   std::string shortFolder;
+  std::string run;
+  std::string localAppData;
 };
 
-// A text of a row with {game}, {short} and {too-long} filled in.
+// The folder below the player's local folder in which a case's files of this run lie
+// ({local}\Tollvane Self-Test\{run}), removed after the case.
+inline constexpr std::string_view kPlayersFolderFiles = "{local}\\Tollvane Self-Test\\{run}";
+
+// A text of a row with {game}, {short}, {run}, {local} and {too-long} filled in.
 std::string expandPlaceholders(std::string_view text, const CaseFolders& folders);
 
 // An expected command line: placeholders filled in, and each [[argument]] quoted when it holds a

@@ -112,6 +112,15 @@ std::vector<std::string> changes(const std::map<std::string, std::string>& befor
   return found;
 }
 
+// The player's local folder as the system tells this program: the launcher asks the shell for it,
+// the self-test reads the variable Windows sets to it, so that the two come to it separately.
+std::string localAppData() {
+  wchar_t buffer[32768];
+  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, 32768);
+  if (length == 0 || length >= 32768) return {};
+  return utf8Text(std::wstring_view(buffer, length));
+}
+
 }  // namespace
 
 CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) {
@@ -124,6 +133,19 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
     for (char letter = 'a'; letter < 'f'; ++letter) folders.game += "\\" + std::string(50, letter);
   }
   folders.game += "\\" + std::string(row.gameFolderName);
+  // The case's name among the cases of all runs on the machine, which may run at once: the names
+  // of the run's folder and of the case's.
+  const std::size_t caseName = caseFolder.rfind('\\');
+  const std::string runFolder = caseFolder.substr(0, caseName);
+  folders.run = runFolder.substr(runFolder.rfind('\\') + 1) + "-" + caseFolder.substr(caseName + 1);
+  folders.localAppData = localAppData();
+  // Only a case whose manifest names the player's folder has files there; without the variable
+  // there is no such folder to look in, nor to clean.
+  const bool usesPlayersFolder = row.manifest && row.manifest->find("{run}") != std::string_view::npos;
+  const std::string playersFiles = !usesPlayersFolder || folders.localAppData.empty()
+                                       ? std::string()
+                                       : expandPlaceholders(kPlayersFolderFiles, folders);
+  if (!playersFiles.empty()) removeTree(playersFiles);
   const std::string launcher = folders.game + "\\" + fileNameOf(kit.launcher);
   const std::string report = caseFolder + "\\report.txt";
 
@@ -181,6 +203,11 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
     for (std::string_view path : row.game->absent) seen.absentPresent.push_back(pathExists(expandPlaceholders(path, folders)));
   }
   if (row.box) seen.folderChanges = changes(before, folderListing(folders.game), madeByLaunch);
+  // What the launch made in the player's folder is looked at; nothing of it is left there.
+  if (!playersFiles.empty()) {
+    removeTree(playersFiles);
+    RemoveDirectoryW(wideText(playersFiles.substr(0, playersFiles.rfind('\\'))).c_str());  // when empty
+  }
   if (seen.planted) seen.planted->loadedByLauncher = takeMarkers(folders);
   return run;
 }

@@ -109,5 +109,16 @@ TEST_F(PlayersFolders, TheWindowsToolChecksTheRunningUsersFolders) {
 
 #endif
 
+// Both streams into one file that is made at start: they share it as anywhere else.
+TEST_F(PlayersFolders, OneFileMadeAtStartForBothStreamsIsShared) {
+  writeProgram("game.exe");
+  writeManifest("exe=game.exe\nstdout={LocalAppData}/Tollvane Check Test/logs/out.txt\n"
+                "stderr={localappdata}/Tollvane Check Test/logs/out.txt\n");
+  std::expected<CheckReport, std::string> report = checkGameFolder({.gameFolder = samples::utf8(folder)});
+  ASSERT_TRUE(report) << report.error();
+  ASSERT_EQ(report->findings.size(), 1u) << formatText(*report);
+  EXPECT_EQ(report->findings[0].code, "TV051");
+}
+
 }  // namespace
 }  // namespace tollvane::check

@@ -188,10 +188,8 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
   }
   for (const probe::ProbeStream* stream : {&received->standardOutput, &received->standardError}) {
     EXPECT_EQ(stream->kind, "disk");
-    // The demo's manifest sends both into the player's own folder; the one written at install time
-    // into the game folder.
-    const std::string log = recipe.manifest.empty() ? "\\AppData\\Local\\Tollvane\\Demo\\logs\\game.log"
-                                                    : kFolder + "\\save\\logs\\game.log";
+    // Every recipe's manifest sends both into the player's own folder.
+    const std::string log = "\\AppData\\Local\\Tollvane\\Demo\\logs\\game.log";
     EXPECT_TRUE(stream->path.ends_with(log)) << stream->path;
   }
 
@@ -211,8 +209,8 @@ const Recipe kRecipes[] = {
      "env=DEMO_PLAYER=Ada\n"
      "env=DEMO_DIFFICULTY=hard\n"
      "env=DEMO_DATA=" + kFolder + "\\data\n"
-     "stdout=logs/game.log\n"
-     "stderr=logs/game.log\n",
+     "stdout={LocalAppData}/Tollvane/Demo/logs/game.log\n"
+     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n",
      {"DEMO_DATA=" + kFolder + "\\data"}},
     {"Msi", "tollvane-demo.msi", Kind::Msi, "", {}},
 };
@@ -332,7 +330,9 @@ class StudioInstallerTest : public InstallFolderTest {
                                       {"INSTALLERS_NAME", kStudioGameName},
                                       {"INSTALLERS_PUBLISHER", kStudioPublisher},
                                       {"INSTALLERS_VERSION", "1.3.0"},
-                                      {"INSTALLERS_SCOPE", scope}},
+                                      {"INSTALLERS_SCOPE", scope},
+                                      // Inno Setup's compiler, where it runs, runs in the suite's prefix.
+                                      {"WINEPREFIX", SharedSessions::get().wine().prefix().string()}},
                                      5min);
     ASSERT_TRUE(built.succeeded()) << built.output;
     buildOutput_ = built.output;

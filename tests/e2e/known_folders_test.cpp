@@ -36,8 +36,9 @@ class KnownFoldersTest : public LauncherTest {
     return report;
   }
 
-  // The modules a launch loaded, lower case, from Wine's +loaddll trace; the game is a program
-  // that loads only KERNEL32 and the C runtime itself.
+  // The modules the launcher loaded, lower case, from Wine's +loaddll trace: the lines of the
+  // thread that loaded the launcher itself (the game, and any process Wine starts meanwhile, have
+  // threads of their own).
   std::optional<std::string> loadsOfALaunch(std::string_view manifest, std::string_view suffix) {
     std::unique_ptr<GameFolder> game = makeGame(suffix);
     game->copyInto(paths.testProgram("report_player_language"), "game.exe");
@@ -48,7 +49,22 @@ class KnownFoldersTest : public LauncherTest {
     if (status.code != 0) return std::nullopt;
     std::string text = readWholeFile(trace);
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
+    std::string launcherName = game->launcher().filename().string();
+    std::transform(launcherName.begin(), launcherName.end(), launcherName.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const std::size_t own = text.find(launcherName + "\" at ");
+    EXPECT_NE(own, std::string::npos) << "the launcher's own load is not in the trace";
+    if (own == std::string::npos) return std::nullopt;
+    const std::size_t lineStart = text.rfind('\n', own) + 1;  // npos + 1 is 0: the first line
+    const std::string thread = text.substr(lineStart, text.find(':', lineStart) - lineStart + 1);
+    std::string launcherLines;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      if (text.compare(at, thread.size(), thread) == 0) launcherLines += text.substr(at, end - at + 1);
+      at = end + 1;
+    }
+    return launcherLines;
   }
 };
 

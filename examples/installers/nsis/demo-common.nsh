@@ -39,8 +39,9 @@ UninstPage instfiles
   File "${STAGE}/data/levels/level2.map"
   SetOutPath "$INSTDIR\config"
   File "${STAGE}/config/settings.ini"
-  ; launch.txt sends the game's output to save\logs\game.log: without the folder it is discarded.
-  CreateDirectory "$INSTDIR\save\logs"
+  ; The game's working directory (cwd=save). Its log goes to the player's own folder, which the
+  ; launcher makes at start: a per-machine install in Program Files cannot be written by a player.
+  CreateDirectory "$INSTDIR\save"
   CreateDirectory "$INSTDIR\installer"
 
   ; The player starts the launcher, never the game itself.
@@ -54,15 +55,13 @@ UninstPage instfiles
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
 !macroend
 
-; Removes what the installer put there and the log the game writes, file by file: never
+; Removes what the installer put there, file by file: never
 ; RMDir /r "$INSTDIR", which would take whatever else a player keeps in the folder they chose.
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\installer\launch.txt"
   RMDir "$INSTDIR\installer"
-  Delete "$INSTDIR\save\logs\game.log"
-  RMDir "$INSTDIR\save\logs"
   RMDir "$INSTDIR\save"
   Delete "$INSTDIR\config\settings.ini"
   RMDir "$INSTDIR\config"

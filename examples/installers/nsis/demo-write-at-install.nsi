@@ -18,8 +18,8 @@ Section "Game"
     !insertmacro WriteLineUTF8 $0 "env=DEMO_PLAYER=Ada"
     !insertmacro WriteLineUTF8 $0 "env=DEMO_DIFFICULTY=hard"
     !insertmacro WriteLineUTF8 $0 "env=DEMO_DATA=$INSTDIR\data"
-    !insertmacro WriteLineUTF8 $0 "stdout=logs/game.log"
-    !insertmacro WriteLineUTF8 $0 "stderr=logs/game.log"
+    !insertmacro WriteLineUTF8 $0 "stdout={LocalAppData}/Tollvane/Demo/logs/game.log"
+    !insertmacro WriteLineUTF8 $0 "stderr={LocalAppData}/Tollvane/Demo/logs/game.log"
     FileClose $0
   ${EndIf}
   ; A half-written manifest would start the game wrongly, or not at all: stop the installation.
