@@ -7,6 +7,7 @@
 
 #include "check/checking.h"
 #include "check/text.h"
+#include "launcher/launcher.h"
 #include "platform/files.h"
 #include "platform/win32_constants.h"
 
@@ -35,10 +36,16 @@ void Checking::add(std::string_view code, Place place, std::string problem, std:
 }
 
 void Checking::fail(const LaunchFailure& failure) {
+  const ResolvedTexts texts = boxTexts();
   std::optional<std::string> caption;
-  if (boxTexts) caption = textOf(*boxTexts, BoxText::Caption);
-  report.failure = PredictedFailure{failure.message, failureText(failure, boxTexts ? *boxTexts : builtInBoxTexts()),
-                                    std::move(caption)};
+  if (launcherTables) caption = textOf(texts.texts, BoxText::Caption);
+  report.failure = PredictedFailure{failure.message, failureText(failure, texts.texts), std::move(caption)};
+}
+
+ResolvedTexts Checking::boxTexts() const {
+  if (!launcherTables) return ResolvedTexts{std::nullopt, builtInBoxTexts()};
+  if (languageOption) return resolveBoxTexts(*launcherTables, *languageOption);
+  return resolveBoxTexts(*launcherTables, kDefaultLanguageId, boxLanguageOf(plan));
 }
 
 std::optional<std::size_t> Checking::lastLine(ManifestKey key) const {
@@ -74,7 +81,10 @@ CheckReport run(Checking& checking, const CheckOptions& options) {
       checkLine(checking, line);
     });
     checkRepeatedKeys(checking);
+    checkBoxLanguage(checking);
     if (checkExecutable(checking)) planStart(checking);
+  } else if (checking.launcherTables) {
+    checkBoxLanguage(checking);
   }
   applyControls(checking, options);
   std::stable_sort(checking.report.findings.begin(), checking.report.findings.end(),
@@ -97,8 +107,14 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   if (!machine) return std::unexpected("the install root " + *root + " is not an absolute Windows path");
   Checking checking{.machine = std::move(*machine),
                     .folders = KnownFolders(machineKnownFolders(options.profile)),
-                    .boxTexts = options.boxTexts,
+                    .languageOption = options.language,
                     .launcherArguments = options.launcherArguments};
+  if (options.launcherTables) {
+    checking.launcherTables.emplace();
+    for (const FileStringBlock& block : *options.launcherTables) {
+      checking.launcherTables->push_back({block.languageId, block.bytes});
+    }
+  }
   checking.report.folder = options.gameFolder;
   checking.report.manifest = "installer/launch.txt";
   checking.report.installRoot = checking.machine.installRoot.text();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check/findings.h"
+#include "check/launcher_texts.h"
 #include "check/player_machine.h"
 #include "launcher/box_texts.h"
 #include "launcher/manifest.h"
@@ -69,12 +70,22 @@ struct PredictedFailure {
   std::optional<std::string> caption;  // when the texts are a given launcher's (--launcher)
 };
 
+// The language the failure box would speak, and why.
+struct BoxLanguageView {
+  std::optional<std::string> tag;   // the language deciding; nothing: [default], the display language unknown
+  std::string_view from;            // "option" (--language), "manifest" (a language line) or "display"
+  std::optional<std::vector<std::string>> tables;  // with --launcher: the tables each text is looked for in
+  std::string reason;               // why, in words
+};
+
 struct CheckReport {
   std::string folder;        // the game folder as given
   std::string manifest;      // the manifest's path under the folder, with '/': "installer/launch.txt"
   std::string installRoot;   // normalised, as the launcher's own folder would be
   std::optional<LaunchView> launch;  // nothing when the launch would fail before the start
   std::optional<PredictedFailure> failure;
+  // Shown with --launcher, or for a manifest with a language line.
+  std::optional<BoxLanguageView> boxLanguage;
   std::vector<Finding> findings;
 
   std::size_t count(Severity severity) const;
@@ -87,8 +98,11 @@ struct CheckOptions {
   std::optional<std::string> installRoot;
   std::set<std::string, std::less<>> ignore;       // codes left out of the report
   std::set<std::string, std::less<>> asErrors;     // codes reported as errors
-  // The box's words, from a given launcher (--launcher); nothing: the launcher's built-in words.
-  std::optional<BoxTexts> boxTexts;
+  // The string tables of a given launcher (--launcher); nothing: the launcher's built-in words.
+  std::optional<std::vector<FileStringBlock>> launcherTables;
+  // The player's display language (--language, with --launcher): it decides the box, whatever
+  // language the manifest names.
+  std::optional<std::uint16_t> language;
   // What a store or shortcut adds after the launcher's path on its command line
   // (--launcher-arguments); nothing: the launcher is started without arguments.
   std::optional<std::string> launcherArguments;

@@ -10,8 +10,9 @@ namespace tollvane::check {
 namespace {
 
 // The keys the launcher knows, in the order the messages list them.
-constexpr ManifestKey kKeys[] = {ManifestKey::Exe, ManifestKey::Cwd,    ManifestKey::Arg,    ManifestKey::Verbatim,
-                                 ManifestKey::Env, ManifestKey::Stdout, ManifestKey::Stderr, ManifestKey::Forward};
+constexpr ManifestKey kKeys[] = {ManifestKey::Exe,    ManifestKey::Cwd,    ManifestKey::Arg,
+                                 ManifestKey::Verbatim, ManifestKey::Env, ManifestKey::Stdout,
+                                 ManifestKey::Stderr, ManifestKey::Forward, ManifestKey::Language};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDirective = "tollvane-check:";
@@ -161,6 +162,7 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     checkForward(checking, line);
     return;
   }
+  if (key == ManifestKey::Language) return;  // the one that counts is checked with the box's language
   if (key == ManifestKey::Env) {
     checkQuotes(checking, line, "env=" + std::string(line.envName), line.envValue,
                 valueColumn(line) + characterCount(line.envName) + 1);
@@ -181,7 +183,8 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     case ManifestKey::Stderr: checkPathValue(checking, line); return;
     case ManifestKey::Verbatim: checkVerbatim(checking, line); return;
     case ManifestKey::Env:
-    case ManifestKey::Forward: return;
+    case ManifestKey::Forward:
+    case ManifestKey::Language: return;
   }
 }
 
@@ -223,7 +226,8 @@ void checkLine(Checking& checking, const ManifestLine& line) {
 }
 
 void checkRepeatedKeys(Checking& checking) {
-  for (ManifestKey key : {ManifestKey::Exe, ManifestKey::Cwd, ManifestKey::Stdout, ManifestKey::Stderr}) {
+  for (ManifestKey key :
+       {ManifestKey::Exe, ManifestKey::Cwd, ManifestKey::Stdout, ManifestKey::Stderr, ManifestKey::Language}) {
     auto lines = checking.keyLines.find(key);
     if (lines == checking.keyLines.end()) continue;
     for (std::size_t i = 0; i + 1 < lines->second.size(); ++i) {

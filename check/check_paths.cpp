@@ -73,6 +73,40 @@ bool looksLikeSwitch(std::string_view value) {
   return value.front() == '/' && value.size() > 1 && value.find_first_of("/\\.", 1) == std::string_view::npos;
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A piece that reads as a switch of its own: -x, --x, /x or +x, a letter after the sign.
+bool looksLikeSwitchPiece(std::string_view piece) {
+  if (piece.starts_with("--")) piece.remove_prefix(2);
+  else if (piece.starts_with('-') || piece.starts_with('/') || piece.starts_with('+')) piece.remove_prefix(1);
+  else return false;
+  return !piece.empty() && isAsciiLetter(piece.front());
+}
+
+// `verbatim=-windowed +connect 1.2.3.4` is one argument, blanks and all: a game reads the second
+// switch as part of the first. Suggested: a line from each switch-like piece on.
+void checkSeveralSwitches(Checking& checking, const ManifestLine& line) {
+  std::string_view value = trimLeadingBlanks(line.value);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (!isBlank(value[at]) || at + 1 >= value.size() || isBlank(value[at + 1])) continue;
+    if (!looksLikeSwitchPiece(value.substr(at + 1, value.find_first_of(" \t", at + 1) - at - 1))) continue;
+    lines.push_back(trimBlanks(value.substr(start, at - start)));
+    start = at + 1;
+  }
+  if (lines.empty()) return;
+  lines.push_back(trimBlanks(value.substr(start)));
+  std::string suggestion;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    suggestion += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + quoted("verbatim=" + std::string(lines[i]));
+  }
+  checking.add("TV038", {line.number, valueColumn(line)},
+               "the verbatim value " + quoted(line.value) + " holds " + std::to_string(lines.size()) +
+                   " switches, but a verbatim line is one argument, blanks included: the game receives them as one",
+               "write one line each: " + suggestion);
+}
+
 bool isAsciiAlphanumeric(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -334,6 +368,7 @@ void checkVerbatim(Checking& checking, const ManifestLine& line) {
                  "the verbatim value " + quoted(line.value) + " starts with a blank, which is part of the argument",
                  "write " + quoted("verbatim=" + std::string(trimLeadingBlanks(line.value))));
   }
+  checkSeveralSwitches(checking, line);
 }
 
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what) {

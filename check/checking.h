@@ -40,13 +40,18 @@ struct Checking {
   // Reports a finding with its table's severity, or `severity` where the row allows another.
   void add(std::string_view code, Place place, std::string problem, std::string fix,
            std::optional<Severity> severity = std::nullopt);
-  // The box's words: a given launcher's (--launcher), or nothing for the built-in ones.
-  std::optional<BoxTexts> boxTexts = std::nullopt;
+  // The box's tables: a given launcher's (--launcher), or nothing for the built-in words; and the
+  // display language --language names.
+  std::optional<std::vector<StringBlock>> launcherTables = std::nullopt;
+  std::optional<std::uint16_t> languageOption = std::nullopt;
   // The tail of the launcher's own command line (--launcher-arguments), as given.
   std::optional<std::string> launcherArguments = std::nullopt;
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);
+  // The box's words as the plan stands: the launcher's tables for --language, or else for the
+  // manifest's language; the built-in words without --launcher.
+  ResolvedTexts boxTexts() const;
   // The last line of a key, which is the one that counts.
   std::optional<std::size_t> lastLine(ManifestKey key) const;
 };
@@ -92,6 +97,9 @@ void checkBatchScript(Checking& checking, const LaunchView& view);
 // the start would work without the launcher's own arguments.
 bool reportBatchRefusal(Checking& checking, const SystemError& error, const StartCommand& command,
                         bool byLauncherArguments);
+
+// check_language.cpp: the language line (TV029) and the language the box would speak.
+void checkBoxLanguage(Checking& checking);
 
 // check_start.cpp: the exe (TV010 to TV012, TV017) and the start plan, with the launcher's own
 // arguments (TV018), the working directory (TV015) and the start errors (TV061, TV063 to TV065).

@@ -62,12 +62,12 @@ constexpr FindingRule kRules[] = {
      "`EXE=`, ` exe=`, `exe =`"},
     {"TV021", W, "an unknown key; the nearest known key is suggested",
      "The launcher ignores lines with other keys. Remove the line or use one of exe, cwd, arg, verbatim, env, stdout, "
-     "stderr, forward.",
+     "stderr, forward, language.",
      "`foo=x`"},
     {"TV022", W, "a line without `=` that is not a comment",
      "The launcher ignores it. Start a comment with `#`, or write key=value.",
      "`just text`"},
-    {"TV023", W, "a repeated single-value key (`exe`, `cwd`, `stdout`, `stderr`); names the line that wins",
+    {"TV023", W, "a repeated single-value key (`exe`, `cwd`, `stdout`, `stderr`, `language`); names the line that wins",
      "Only the last line of such a key counts. Remove the line that does not.",
      "`exe=old.exe` then `exe=game.exe`"},
     {"TV024", W, "a line that starts with `;`, which is no comment in this format",
@@ -90,6 +90,13 @@ constexpr FindingRule kRules[] = {
      "Only forward=arguments passes the launcher's own arguments on to the game; any other value, in other case or "
      "with a blank, does nothing. Write forward=arguments, or remove the line.",
      "`forward=Arguments`, `forward=args`"},
+    {"TV029", W,
+     "a `language` value the box cannot use: no language tag the launcher knows, or (with `--launcher`) one it holds "
+     "no table for; the box then follows the player's display language",
+     "The box speaks the installer's language only where the launcher has a table for that tag or its language. "
+     "Write a tag as the messages file's sections name them (de, pt-BR, zh-CN), and give the launcher a section for "
+     "it.",
+     "`language=german`, `language=pt_BR`; `language=pt-BR` for a launcher without Portuguese"},
     {"TV030", W, "a relative `arg` that looks like a switch; shows the path it becomes",
      "Every arg is a path, resolved against the game folder. Write a switch as a verbatim line, which is passed as "
      "written.",
@@ -121,6 +128,10 @@ constexpr FindingRule kRules[] = {
      "{LocalAppData} and the others start at the player's folder only as a value's first piece; anywhere else they "
      "are a folder of that name. Start the value with it.",
      "`stdout=logs/{LocalAppData}/out.txt`, `arg=C:\\Games\\{Documents}\\x.ini`"},
+    {"TV038", W, "a `verbatim` value with several switches: a blank, then a piece such as `-x`, `--x`, `/x` or `+x`",
+     "A verbatim line is one argument, blanks included, so the game receives the switches as one argument. Write "
+     "each switch, with its own values, on a verbatim line of its own.",
+     "`verbatim=-windowed +connect 1.2.3.4`"},
     {"TV040", W, "an `env` line without a second `=` (ignored)",
      "The launcher adds nothing for it. Write env=NAME=value; env=NAME= sets the variable empty.",
      "`env=DEBUG`"},
@@ -180,6 +191,20 @@ constexpr FindingRule kRules[] = {
      "CreateProcessW takes no longer line (32,767 with its terminating NUL). Use fewer or shorter arguments; with "
      "forward=arguments the launcher's own arguments count too.",
      "many long `arg` lines"},
+    {"TV066", W,
+     "a batch script argument holds `\"`: a game that reads its arguments with the C runtime and one that uses "
+     "`CommandLineToArgvW` split what the script hands on differently",
+     "cmd.exe needs a `\"` doubled within quotes; the C runtime reads it back as one, CommandLineToArgvW ends the "
+     "quotes there, so the argument's boundaries move for such a game. Start the game's program directly, or leave "
+     "`\"` out of the arguments.",
+     "`exe=start.bat`, `verbatim=say \"hi\" ^ ok!`"},
+    {"TV067", W,
+     "a batch script argument holds `%`: Wine's command interpreter does not read the launcher's escape for it, so "
+     "under Wine the `%` and what follows it are lost",
+     "Windows' cmd.exe passes the argument on unchanged; Wine's, which runs Windows games on Linux and handheld PCs, "
+     "drops or expands what follows the `%` (`100%` arrives as `100`). Start the game's program directly, or leave "
+     "`%` out of the arguments.",
+     "`exe=start.bat`, `verbatim=--volume=100%`"},
     {"TV070", W, "a resolved path under the install root of 260 characters or more",
      "Programs without long-path support fail at 260 characters. Shorten the folder names.",
      "a deep `arg`"},

@@ -69,6 +69,19 @@ std::string jsonReport(const CheckReport& report, std::string_view indent) {
   } else {
     out += "null";
   }
+  if (report.boxLanguage) {
+    const BoxLanguageView& box = *report.boxLanguage;
+    out += "," + in + "\"boxLanguage\": {\"tag\": " + jsonOptional(box.tag) + ", \"from\": " + jsonString(box.from) +
+           ", \"tables\": ";
+    if (box.tables) {
+      out += "[";
+      for (std::size_t i = 0; i < box.tables->size(); ++i) out += (i ? ", " : "") + jsonString((*box.tables)[i]);
+      out += "]";
+    } else {
+      out += "null";
+    }
+    out += ", \"reason\": " + jsonString(box.reason) + "}";
+  }
   out += "," + in + "\"findings\": [";
   for (std::size_t i = 0; i < report.findings.size(); ++i) {
     out += std::string(i ? "," : "") + in + "  " + jsonFinding(report.findings[i]);

@@ -96,6 +96,10 @@ std::string failureText(const PredictedFailure& failure) {
 
 std::string formatText(const CheckReport& report) {
   std::string out = "Install root:      " + shownText(report.installRoot) + "\n";
+  if (report.boxLanguage) {
+    const BoxLanguageView& box = *report.boxLanguage;
+    out += "Box language:      " + (box.tag ? *box.tag + " (" + shownText(box.reason) + ")" : shownText(box.reason)) + "\n";
+  }
   if (report.launch) out += planText(*report.launch);
   if (report.failure) out += failureText(*report.failure);
   if (!report.findings.empty()) out += "\n";

@@ -76,6 +76,9 @@ std::optional<std::string> localFullPath(std::string_view localFolder);
 // The names in a local folder (not `.` and `..`); none when it cannot be listed.
 std::vector<std::string> localFolderEntries(std::string_view localPath);
 
+// Whether a local path names a regular file: not a folder, pipe or device.
+bool isLocalRegularFile(std::string_view localPath);
+
 // Up to `count` bytes of a local file from `offset`; fewer at its end, an error when it cannot be
 // read.
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count);

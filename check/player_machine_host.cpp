@@ -115,6 +115,11 @@ std::vector<std::string> localFolderEntries(std::string_view localPath) {
   return names;
 }
 
+bool isLocalRegularFile(std::string_view localPath) {
+  struct stat status {};
+  return ::stat(std::string(localPath).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count) {
   int file = ::open(std::string(localPath).c_str(), O_RDONLY | O_CLOEXEC);
   if (file < 0) return std::unexpected(SystemError::fromOsCode(win32::kErrorFileNotFound));

@@ -70,6 +70,11 @@ std::vector<std::string> localFolderEntries(std::string_view localPath) {
   return names;
 }
 
+bool isLocalRegularFile(std::string_view localPath) {
+  Result<FileMetadata> metadata = fileMetadata(localPath);
+  return metadata && isRegularFile(*metadata);
+}
+
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count) {
   Result<FileHandle> file = openFile(localPath, readOnlyOpen());
   if (!file) return std::unexpected(std::move(file.error()));

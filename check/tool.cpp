@@ -17,19 +17,18 @@ namespace {
 
 std::string reasonLine(std::string_view reason) { return "tollvane-check: " + std::string(reason) + "\n"; }
 
-// The box texts of the launcher in `path` for a player of `language` (nothing: the [default]
-// table), or why they cannot be had.
-std::expected<BoxTexts, std::string> launcherBoxTexts(const std::string& path, std::optional<std::uint16_t> language) {
+// The string tables of the launcher in `path`, or why they cannot be had. Only a regular file is
+// read: a pipe or a device would keep the tool waiting for bytes that may never come.
+std::expected<std::vector<FileStringBlock>, std::string> launcherTables(const std::string& path) {
   Result<FileMetadata> metadata = fileMetadata(path);
-  if (!metadata || (metadata->attributes & win32::kFileAttributeDirectory)) {
-    return std::unexpected("the launcher " + path + " does not exist");
-  }
+  if (!metadata) return std::unexpected("the launcher " + path + " does not exist");
+  if (!isLocalRegularFile(path)) return std::unexpected("the launcher " + path + " is not a regular file");
   Result<std::string> bytes = readLocalBytes(path, 0, static_cast<std::size_t>(metadata->size));
   if (!bytes) return std::unexpected("the launcher " + path + " cannot be read: " + errorText(bytes.error()));
   auto file = std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
   std::expected<std::vector<FileStringBlock>, std::string> blocks = readStringBlocks(file);
   if (!blocks) return std::unexpected("the launcher " + path + ": " + blocks.error());
-  return launcherTexts(*blocks, language.value_or(kDefaultLanguageId)).texts;
+  return blocks;
 }
 
 PlayerProfile playerProfile(const ToolOptions& options) {
@@ -52,20 +51,20 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
   if (options->language && !options->launcher) {
     return ToolRun{kExitCannotRun, {}, reasonLine("--language chooses among a launcher's texts: give --launcher too")};
   }
-  std::optional<BoxTexts> boxTexts;
+  std::optional<std::vector<FileStringBlock>> tables;
   if (options->launcher) {
-    std::optional<std::uint16_t> language;
-    if (options->language) language = languageIdForTag(*options->language);
-    std::expected<BoxTexts, std::string> texts = launcherBoxTexts(*options->launcher, language);
-    if (!texts) return ToolRun{kExitCannotRun, {}, reasonLine(texts.error())};
-    boxTexts = std::move(*texts);
+    auto read = launcherTables(*options->launcher);
+    if (!read) return ToolRun{kExitCannotRun, {}, reasonLine(read.error())};
+    tables = std::move(*read);
   }
+  std::optional<std::uint16_t> language;
+  if (options->language) language = languageIdForTag(*options->language);
 
   ToolRun run;
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
-    CheckOptions check{folder, options->installRoot, options->ignore, options->asErrors, boxTexts,
-                       options->launcherArguments, playerProfile(*options)};
+    CheckOptions check{folder,   options->installRoot, options->ignore, options->asErrors, tables,
+                       language, options->launcherArguments, playerProfile(*options)};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());

@@ -78,6 +78,7 @@ LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder) {
     if (key == "forward" && value == "arguments") plan.forwardArguments = true;
     if (key == "stdout") plan.standardOutput = std::string(value);
     if (key == "stderr") plan.standardError = std::string(value);
+    if (key == "language") plan.language = std::string(value);
     if (key == "env") {
       std::size_t split = value.find('=');
       if (split != std::string_view::npos) {
@@ -105,13 +106,14 @@ std::string describe(const LaunchPlan& plan) {
   }
   out += "], stdout " + describe(plan.standardOutput) + ", stderr " + describe(plan.standardError);
   out += plan.forwardArguments ? ", forwards arguments" : "";
+  out += ", language " + describe(plan.language);
   return out;
 }
 
 bool samePlan(const LaunchPlan& a, const LaunchPlan& b) {
   return a.exe == b.exe && a.cwd == b.cwd && a.args == b.args && a.env == b.env &&
          a.standardOutput == b.standardOutput && a.standardError == b.standardError &&
-         a.forwardArguments == b.forwardArguments;
+         a.forwardArguments == b.forwardArguments && a.language == b.language;
 }
 
 }  // namespace

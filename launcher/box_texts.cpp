@@ -1,6 +1,7 @@
 #include "launcher/box_texts.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/wide.h"
 
@@ -91,20 +92,40 @@ std::string fillPlaceholders(std::string_view words, std::string_view path, std:
   return filled;
 }
 
-std::optional<std::uint16_t> chooseLanguage(std::uint16_t playerLanguage, std::span<const StringBlock> available) {
-  if (playerLanguage != kDefaultLanguageId && contains(available, playerLanguage)) return playerLanguage;
-  if (auto parent = regionalParent(playerLanguage); parent && contains(available, *parent)) return parent;
+std::vector<std::uint16_t> languageOrder(std::uint16_t playerLanguage, std::span<const StringBlock> available) {
+  std::vector<std::uint16_t> order;
+  auto add = [&](std::uint16_t id) {
+    if (contains(available, id) && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+  };
   const std::uint16_t primary = primaryLanguage(playerLanguage);
-  std::optional<std::uint16_t> best;
-  auto rank = [](std::uint16_t id) { return region(id) == 0 ? 0 : region(id) == 1 ? 1 : 2; };
-  for (const StringBlock& block : available) {
-    const std::uint16_t id = block.languageId;
-    if (id == kDefaultLanguageId || primaryLanguage(id) != primary || primary == 0) continue;
-    if (!best || rank(id) < rank(*best) || (rank(id) == rank(*best) && id < *best)) best = id;
+  if (primary != 0) {
+    add(playerLanguage);
+    if (auto parent = regionalParent(playerLanguage)) add(*parent);
+    std::vector<std::uint16_t> sameLanguage;
+    for (const StringBlock& block : available) {
+      if (block.languageId != kDefaultLanguageId && primaryLanguage(block.languageId) == primary) {
+        sameLanguage.push_back(block.languageId);
+      }
+    }
+    auto rank = [](std::uint16_t id) { return region(id) == 0 ? 0 : region(id) == 1 ? 1 : 2; };
+    std::sort(sameLanguage.begin(), sameLanguage.end(), [&](std::uint16_t a, std::uint16_t b) {
+      return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+    });
+    for (std::uint16_t id : sameLanguage) add(id);
   }
-  if (best) return best;
-  if (contains(available, kDefaultLanguageId)) return kDefaultLanguageId;
-  return std::nullopt;
+  add(kDefaultLanguageId);
+  return order;
+}
+
+std::optional<std::uint16_t> chooseLanguage(std::uint16_t playerLanguage, std::span<const StringBlock> available) {
+  std::vector<std::uint16_t> order = languageOrder(playerLanguage, available);
+  if (order.empty()) return std::nullopt;
+  return order.front();
+}
+
+bool holdsLanguage(std::uint16_t language, std::span<const StringBlock> available) {
+  std::optional<std::uint16_t> first = chooseLanguage(language, available);
+  return first && *first != kDefaultLanguageId;
 }
 
 std::u16string blockString(std::span<const std::uint8_t> block, std::size_t index) {
@@ -133,21 +154,22 @@ BoxTexts builtInBoxTexts() {
   return texts;
 }
 
-ResolvedTexts resolveBoxTexts(std::span<const StringBlock> blocks, std::uint16_t playerLanguage) {
-  ResolvedTexts resolved{chooseLanguage(playerLanguage, blocks), builtInBoxTexts()};
+ResolvedTexts resolveBoxTexts(std::span<const StringBlock> blocks, std::uint16_t playerLanguage,
+                              std::optional<std::uint16_t> manifestLanguage) {
+  ResolvedTexts resolved{std::nullopt, builtInBoxTexts()};
+  std::uint16_t language = playerLanguage;
+  if (manifestLanguage && holdsLanguage(*manifestLanguage, blocks)) {
+    language = *manifestLanguage;
+    resolved.source = BoxLanguageSource::Manifest;
+  }
+  resolved.order = languageOrder(language, blocks);
+  if (!resolved.order.empty()) resolved.languageId = resolved.order.front();
 
-  auto blockOf = [&](std::optional<std::uint16_t> id) -> const StringBlock* {
-    for (const StringBlock& block : blocks) {
-      if (id && block.languageId == *id) return &block;
-    }
-    return nullptr;
-  };
-  // The player's table, then [default]; a text that is absent, or unfit (edited with a resource
-  // editor, which checks nothing), falls through to the next.
-  const StringBlock* order[] = {blockOf(resolved.languageId), blockOf(kDefaultLanguageId)};
+  // Text by text down the order: a text that is absent, or unfit (edited with a resource editor,
+  // which checks nothing), falls through to the next table, and past the last to the built-in words.
   for (const BoxTextInfo& info : kBoxTexts) {
-    for (const StringBlock* block : order) {
-      if (block == nullptr) continue;
+    for (std::uint16_t id : resolved.order) {
+      const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const StringBlock& b) { return b.languageId == id; });
       std::string words = fromWide(blockString(block->bytes, info.stringId));
       if (words.empty() || !placeholdersFit(info.text, words)) continue;
       resolved.texts[static_cast<std::size_t>(info.text)] = std::move(words);

@@ -56,21 +56,39 @@ struct StringBlock {
   std::span<const std::uint8_t> bytes;
 };
 
-// The table for the player: the one of the exact language and region, else one of the same
-// language with any region (the region-neutral one first, then the language's primary region,
-// then the lowest id), else the [default] table. Nothing when none of these is available.
+// The tables a text is looked for in, in order, for a player of `playerLanguage`: the one of the
+// exact language and region; the region's nearest variant where Windows groups regions so
+// (Latin-American Spanish for Spanish outside Spain, Traditional Chinese for Hong Kong and Macao,
+// Simplified for Singapore); every other table of the same language (the region-neutral one
+// first, then the language's primary region, then by id); the [default] table. Only the tables
+// available are listed.
+std::vector<std::uint16_t> languageOrder(std::uint16_t playerLanguage, std::span<const StringBlock> available);
+
+// The first table of that order. Nothing when none of them is available.
 std::optional<std::uint16_t> chooseLanguage(std::uint16_t playerLanguage, std::span<const StringBlock> available);
 
-// The box texts, resolved: for each text the chosen table's string when it is there and serves,
-// else the [default] table's, else the built-in words.
+// Whether the program holds a table for the language itself: its own, its region's nearest
+// variant, or another of the same language ([default] does not count).
+bool holdsLanguage(std::uint16_t language, std::span<const StringBlock> available);
+
+// The box texts, resolved: each text from the first table of the order that has it and where it
+// serves, else the built-in words.
 using BoxTexts = std::array<std::string, kBoxTextCount>;
 
-// Which table the player gets, and the texts that follow from it.
+// Which language decides the box: the player's display language, or the one the manifest names.
+enum class BoxLanguageSource : std::uint8_t { Display, Manifest };
+
+// Which tables the player gets, and the texts that follow from them.
 struct ResolvedTexts {
-  std::optional<std::uint16_t> languageId;  // the table chosen, nothing when the program has none
+  std::optional<std::uint16_t> languageId;  // the first table of the order, nothing when the program has none
   BoxTexts texts;
+  std::vector<std::uint16_t> order = {};    // the tables each text was looked for in, in order
+  BoxLanguageSource source = BoxLanguageSource::Display;
 };
-ResolvedTexts resolveBoxTexts(std::span<const StringBlock> blocks, std::uint16_t playerLanguage);
+// The manifest's language (a `language` line), when it names one, decides when the program holds
+// a table for that language; otherwise the display language does.
+ResolvedTexts resolveBoxTexts(std::span<const StringBlock> blocks, std::uint16_t playerLanguage,
+                              std::optional<std::uint16_t> manifestLanguage = std::nullopt);
 
 // The built-in words alone: a program without string tables.
 BoxTexts builtInBoxTexts();
@@ -81,9 +99,10 @@ inline const std::string& textOf(const BoxTexts& texts, BoxText text) {
 
 #ifdef _WIN32
 
-// The running program's texts for the player's user-interface language, from its string tables
-// (read with KERNEL32 alone).
-BoxTexts playerBoxTexts();
+// The running program's texts for the player's user-interface language, or for the manifest's
+// language where the program has a table for it, from its string tables (read with KERNEL32
+// alone).
+BoxTexts playerBoxTexts(std::optional<std::uint16_t> manifestLanguage = std::nullopt);
 
 #endif
 

@@ -30,12 +30,12 @@ BOOL CALLBACK collectBlock(HMODULE module, LPCWSTR type, LPCWSTR name, WORD lang
 
 }  // namespace
 
-BoxTexts playerBoxTexts() {
+BoxTexts playerBoxTexts(std::optional<std::uint16_t> manifestLanguage) {
   FoundBlocks found;
   // A program without string tables reports an error here and keeps the built-in words.
   EnumResourceLanguagesW(GetModuleHandleW(nullptr), RT_STRING, MAKEINTRESOURCEW(kBoxTextBlock), collectBlock,
                          reinterpret_cast<LONG_PTR>(&found));
-  return resolveBoxTexts({found.blocks.data(), found.count}, GetUserDefaultUILanguage()).texts;
+  return resolveBoxTexts({found.blocks.data(), found.count}, GetUserDefaultUILanguage(), manifestLanguage).texts;
 }
 
 }  // namespace tollvane

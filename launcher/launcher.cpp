@@ -2,6 +2,7 @@
 // that the tool shows what the launcher will do by running the same code.
 #include "launcher/launcher.h"
 
+#include "launcher/languages.h"
 #include "launcher/resolve.h"
 #include "platform/win32_constants.h"
 
@@ -13,6 +14,11 @@ WinPath workingDirectoryFor(const LaunchPlan& plan, const WinPath& gameFolder) {
 
 WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory) {
   return resolveManifestPath(workingDirectory, value);
+}
+
+std::optional<std::uint16_t> boxLanguageOf(const LaunchPlan& plan) {
+  if (!plan.language) return std::nullopt;
+  return languageIdForTag(*plan.language);
 }
 
 ResolvedPath workingDirectoryPath(const LaunchPlan& plan, const WinPath& gameFolder) {

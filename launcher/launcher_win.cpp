@@ -73,13 +73,18 @@ std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolde
   // The player's folders are looked up only for a value that names one.
   KnownFolders folders(std::move(lookup));
   const LaunchPlan plan = parseLaunchManifest(manifest->view(), gameFolder, &folders);
-  if (!plan.exe) return failure(noExecutableFailure());
+  // From here on the box speaks the installer's language, where the launcher has a table for it.
+  auto planFailure = [&](LaunchFailure reason) {
+    reason.boxLanguage = boxLanguageOf(plan);
+    return failure(std::move(reason));
+  };
+  if (!plan.exe) return planFailure(noExecutableFailure());
   // A game that lies in a player's folder that cannot be had cannot be checked either.
-  if (plan.exeFolderError) return failure(startFailure(plan.exe->view(), *plan.exeFolderError));
+  if (plan.exeFolderError) return planFailure(startFailure(plan.exe->view(), *plan.exeFolderError));
 
   Result<FileMetadata> metadata = fileMetadata(plan.exe->view());
-  if (!metadata || !isRegularFile(*metadata)) return failure(executableMissingFailure(plan.exe->view()));
-  if (const SystemError* error = folderErrorOf(plan)) return failure(startFailure(plan.exe->view(), *error));
+  if (!metadata || !isRegularFile(*metadata)) return planFailure(executableMissingFailure(plan.exe->view()));
+  if (const SystemError* error = folderErrorOf(plan)) return planFailure(startFailure(plan.exe->view(), *error));
 
   const ResolvedPath workingDirectory = workingDirectoryPath(plan, gameFolder);
   // A working directory below a player's folder is the game's own there: made when missing, as
@@ -87,7 +92,7 @@ std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolde
   if (workingDirectory.folderLength) {
     Result<void> made = createFoldersBelow(workingDirectory.path.view(),
                                            foldersToCreate(workingDirectory.path.view(), *workingDirectory.folderLength, true));
-    if (!made) return failure(startFailure(plan.exe->view(), made.error()));
+    if (!made) return planFailure(startFailure(plan.exe->view(), made.error()));
   }
 
   // Declared first so that it outlives the request that points into it.
@@ -100,7 +105,7 @@ std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolde
   request.standardError = outputFiles.errorTarget();
 
   Result<StartedProcess> started = startProcess(request);
-  if (!started) return failure(startFailure(plan.exe->view(), started.error()));
+  if (!started) return planFailure(startFailure(plan.exe->view(), started.error()));
 
   // The launcher keeps nothing of the game: it is never waited for.
   started->process.reset();
@@ -110,7 +115,7 @@ std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolde
 
 void showFailure(const LaunchFailure& reason) {
   // The words are looked up only now, so that a launch that goes well never reads them.
-  BoxTexts texts = playerBoxTexts();
+  BoxTexts texts = playerBoxTexts(reason.boxLanguage);
   showBox(failureText(reason, texts), textOf(texts, BoxText::Caption));
 }
 

@@ -45,6 +45,7 @@ std::optional<ManifestKey> keyNamed(std::string_view key) {
   if (key == "stderr") return ManifestKey::Stderr;
   if (key == "verbatim") return ManifestKey::Verbatim;
   if (key == "forward") return ManifestKey::Forward;
+  if (key == "language") return ManifestKey::Language;
   return std::nullopt;
 }
 
@@ -60,6 +61,7 @@ std::string_view manifestKeyName(ManifestKey key) {
     case ManifestKey::Stderr: return "stderr";
     case ManifestKey::Verbatim: return "verbatim";
     case ManifestKey::Forward: return "forward";
+    case ManifestKey::Language: return "language";
   }
   return {};
 }
@@ -145,6 +147,7 @@ void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath
     case ManifestKey::Env: plan.env.push_back({std::string(line.envName), std::string(line.envValue)}); break;
     case ManifestKey::Stdout: plan.standardOutput = std::string(line.value); break;
     case ManifestKey::Stderr: plan.standardError = std::string(line.value); break;
+    case ManifestKey::Language: plan.language = std::string(line.value); break;
   }
 }
 

@@ -38,6 +38,9 @@ struct LaunchPlan {
   std::optional<std::string> standardOutput;  // unresolved, from the last "stdout" line
   std::optional<std::string> standardError;   // unresolved, from the last "stderr" line
   bool forwardArguments = false;              // a "forward=arguments" line
+  // The value of the last "language" line, as written: the language the installer chose, which
+  // the failure box speaks where the launcher has a table for it.
+  std::optional<std::string> language;
 
   // The cwd lies below one of the player's folders: how many leading bytes of it are that folder.
   std::optional<std::size_t> cwdFolderLength;
@@ -52,7 +55,7 @@ struct LaunchPlan {
 const SystemError* folderErrorOf(const LaunchPlan& plan);
 
 // The keys the launcher knows.
-enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward };
+enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward, Language };
 
 // The key as written in a manifest ("exe", "stdout", ...).
 std::string_view manifestKeyName(ManifestKey key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ struct LaunchFailure {
   std::uint8_t message = 0;  // 1 to 6, as the documentation's table numbers them
   std::string path;          // messages 5 and 6: the game's path as displayed
   std::string error;         // messages 1 and 6: the error's display text
+  // The language the manifest names for the box (a `language` line), for failures after it was read.
+  std::optional<std::uint16_t> boxLanguage = std::nullopt;
 
   friend bool operator==(const LaunchFailure&, const LaunchFailure&) = default;
 };

@@ -16,6 +16,11 @@ std::unexpected<MessagesFileError> refuse(std::size_t line, std::string what) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -99,8 +104,9 @@ struct Parser {
   MessagesFile file;
 
   std::expected<void, MessagesFileError> section(std::size_t line, std::string_view tag) {
+    // Section names, [default] included, ignore ASCII letter case, as language tags do.
     std::optional<std::uint16_t> id =
-        tag == "default" ? std::optional<std::uint16_t>(kDefaultLanguageId) : languageIdForTag(tag);
+        equalIgnoringAsciiCase(tag, "default") ? std::optional<std::uint16_t>(kDefaultLanguageId) : languageIdForTag(tag);
     if (!id) {
       std::string hint = tag.find('_') != std::string_view::npos ? " (tags are written with '-', as in pt-BR)" : "";
       return refuse(line, "unknown language tag [" + std::string(tag) + "]" + hint +

@@ -345,8 +345,14 @@ std::vector<Case> makeCases() {
       .manifest = "exe=probe.exe\nverbatim={too-long}\n",
       .box = BoxExpectation{.message = 6, .path = "{game}\\probe.exe", .osError = 206},
   });
-  // Issue 27 (language=) adds its row here once it has landed: a box in the language the
-  // manifest names, whatever the display language.
+  // The installer's language choice: a launcher with a French table shows the box in French,
+  // whatever the display language; one without keeps the display language's words.
+  cases.push_back({
+      .name = "failure.box_language",
+      .covers = "a language=fr line: the box in French where the launcher has a French table, else as ever",
+      .manifest = "exe=game.exe\nlanguage=fr\n",
+      .box = BoxExpectation{.message = 5, .path = "{game}\\game.exe"},
+  });
 
   cases.push_back({
       .name = "box.planted_dll",

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "check/launcher_texts.h"
+#include "launcher/launcher.h"
+#include "launcher/manifest.h"
 #include "platform/handle.h"
 #include "platform/wide.h"
 #include "process/environment.h"
@@ -106,15 +108,24 @@ std::expected<Kit, std::string> findKit(const SelfTestOptions& options) {
   return kit;
 }
 
-// The words the launcher shows this player: its string tables for the player's language, or its
-// built-in words.
-std::expected<ResolvedTexts, std::string> launcherWords(const std::string& launcher) {
+// The launcher's string tables, from which the words it shows this player follow.
+std::expected<std::vector<check::FileStringBlock>, std::string> launcherTables(const std::string& launcher) {
   std::optional<std::string> bytes = readWholeFile(launcher);
   if (!bytes) return std::unexpected(launcher + ": " + lastErrorText());
   auto blocks = check::readStringBlocks(
       std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   if (!blocks) return std::unexpected(launcher + ": " + blocks.error());
-  return check::launcherTexts(*blocks, GetUserDefaultUILanguage());
+  return std::move(*blocks);
+}
+
+// The words the launcher shows this player in a case: its tables for the player's language, or
+// for the language the case's manifest names where it has a table for that; else its built-in words.
+BoxTexts caseWords(const Case& row, const std::vector<check::FileStringBlock>& tables) {
+  std::optional<std::uint16_t> named;
+  if (row.manifest) named = boxLanguageOf(parseLaunchManifest(*row.manifest, WinPath(std::string_view("C:\\Game"))));
+  std::vector<StringBlock> views;
+  for (const check::FileStringBlock& block : tables) views.push_back({block.languageId, block.bytes});
+  return resolveBoxTexts(views, GetUserDefaultUILanguage(), named).texts;
 }
 
 std::string timestampNow() {
@@ -140,7 +151,8 @@ std::string runFolder() {
 
 // Runs the selected cases, `jobs` at a time, each in a folder of its own; progress on one line
 // of the console while they run.
-std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Kit& kit, const BoxTexts& texts,
+std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Kit& kit,
+                                 const std::vector<check::FileStringBlock>& tables,
                                  const std::string& folder, const SelfTestOptions& options, bool underWine) {
   std::vector<CaseResult> results(cases.size());
   std::atomic<std::size_t> next{0};
@@ -156,7 +168,7 @@ std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Ki
       CaseResult& result = results[i];
       result.name = row.name;
       result.covers = row.covers;
-      result.differences = differences(row, run.folders, texts, run.seen, compareEnvironmentNames);
+      result.differences = differences(row, run.folders, caseWords(row, tables), run.seen, compareEnvironmentNames);
       const WineDifference* known = wineDifference(row.name);
       if (known) result.wineReason = known->reason;
       result.outcome = outcomeOf(!result.differences.empty(), known != nullptr, underWine);
@@ -184,11 +196,12 @@ int run(const SelfTestOptions& options) {
     err("tollvane-selftest: " + kit.error() + "\n");
     return 2;
   }
-  std::expected<ResolvedTexts, std::string> texts = launcherWords(kit->launcher);
-  if (!texts) {
-    err("tollvane-selftest: " + texts.error() + "\n");
+  std::expected<std::vector<check::FileStringBlock>, std::string> tables = launcherTables(kit->launcher);
+  if (!tables) {
+    err("tollvane-selftest: " + tables.error() + "\n");
     return 2;
   }
+  const ResolvedTexts texts = check::launcherTexts(*tables, GetUserDefaultUILanguage());
   std::vector<const Case*> cases;
   for (const Case& row : selfTestCases()) {
     if (caseSelected(options, row.name)) cases.push_back(&row);
@@ -207,10 +220,10 @@ int run(const SelfTestOptions& options) {
   out("on " + facts.system + (facts.wine ? ", under Wine " + *facts.wine : std::string()) +
       ", the system's long-path setting " + facts.longPaths + "\n");
   char language[8];
-  std::snprintf(language, sizeof language, "0x%04X", texts->languageId.value_or(0));
+  std::snprintf(language, sizeof language, "0x%04X", texts.languageId.value_or(0));
   out(std::string("the box's words: ") +
-      (!texts->languageId ? std::string("its built-in words")
-       : *texts->languageId == kDefaultLanguageId ? std::string("its [default] table")
+      (!texts.languageId ? std::string("its built-in words")
+       : *texts.languageId == kDefaultLanguageId ? std::string("its [default] table")
                                                   : "its table for language " + std::string(language)) +
       "\n\n");
 
@@ -220,7 +233,7 @@ int run(const SelfTestOptions& options) {
     return 2;
   }
   Clock::time_point start = Clock::now();
-  std::vector<CaseResult> results = runCases(cases, *kit, texts->texts, folder, options, machine.wineVersion.has_value());
+  std::vector<CaseResult> results = runCases(cases, *kit, *tables, folder, options, machine.wineVersion.has_value());
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!options.keep) removeTree(folder);
   out(consoleTable(results, facts));

@@ -50,6 +50,7 @@ TEST_P(CheckSamples, FindingsAndPlan) {
 #endif
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(findingKeys(*report), expected) << formatText(*report);
+  for (const std::string& text : sample.says) EXPECT_NE(formatText(*report).find(text), std::string::npos) << text;
 
   if (sample.failureMessage != 0) {
     ASSERT_TRUE(report->failure) << formatText(*report);

@@ -282,6 +282,15 @@ TEST_F(CheckTool, OptionsAndDirectivesControlTheFindings) {
     ToolRun result = run(std::move(arguments));
     std::optional<json::Value> report = json::parse(result.standardOutput);
     std::string list;
+    if (report && !(*report)["runs"].isNull()) {
+      // SARIF: each result's level is its finding's severity, whatever the rule's default.
+      for (const json::Value& finding : (*report)["runs"].items[0]["results"].items) {
+        list += finding["ruleId"].text + "@" +
+                std::to_string(int(finding["locations"].items[0]["physicalLocation"]["region"]["startLine"].number)) + ":" +
+                finding["level"].text + " ";
+      }
+      return std::make_pair(result.exitStatus, list);
+    }
     for (const json::Value& finding : (*report)["findings"].items) {
       list += finding["code"].text + "@" + std::to_string(int(finding["line"].number)) + ":" + finding["severity"].text + " ";
     }
@@ -292,6 +301,8 @@ TEST_F(CheckTool, OptionsAndDirectivesControlTheFindings) {
   EXPECT_EQ(codes({"--format=json", "--ignore", "TV030"}), std::make_pair(0, std::string("TV031@5:warning ")));
   EXPECT_EQ(codes({"--format=json", "--ignore=tv030,TV031"}), std::make_pair(0, std::string()));
   EXPECT_EQ(codes({"--format=json", "--error", "TV030"}), std::make_pair(1, std::string("TV030@2:error TV031@5:warning ")));
+  EXPECT_EQ(codes({"--format=sarif", "--error", "TV030"}), std::make_pair(1, std::string("TV030@2:error TV031@5:warning ")));
+  EXPECT_EQ(codes({"--format=sarif"}), std::make_pair(0, std::string("TV030@2:warning TV031@5:warning ")));
   EXPECT_EQ(codes({"--format=json", "--strict", "--ignore", "TV030", "--ignore", "TV031"}), std::make_pair(0, std::string()));
 }
 

@@ -124,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "-y", "{game} -y", "-y (the launcher's own arguments, at the end of the line above)", "TV028 "},
         ForwardCase{"batch_split_and_quoted", "exe=start.bat\nforward=arguments\n", "a \"b c\" d&e 50%",
                     "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\Games\\X\\start.bat\" a \"b c\" \"d&e\" \"50%%cd:~,%\"\"",
-                    "a \"b c\" d&e 50% (the launcher's own arguments, split and quoted in the line above)", "TV060 "},
+                    "a \"b c\" d&e 50% (the launcher's own arguments, split and quoted in the line above)",
+                    "TV067 TV060 "},
+        // A quote within a forwarded argument: the two parsers of the game see other arguments.
+        ForwardCase{"batch_forwarded_quote", "exe=start.bat\nforward=arguments\n", "\"a\\\" b\" x",
+                    "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\Games\\X\\start.bat\" \"a\"\" b\" x\"",
+                    "\"a\\\" b\" x (the launcher's own arguments, split and quoted in the line above)", "TV066 TV060 "},
         ForwardCase{"batch_unknown_tail", "exe=start.bat\nforward=arguments\n", std::nullopt,
                     "cmd.exe /e:ON /v:OFF /d /c \"\"C:\\Games\\X\\start.bat\"\"",
                     "the launcher's own arguments, split and each quoted, before the last quote of the line above "

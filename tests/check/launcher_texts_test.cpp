@@ -8,7 +8,11 @@
 #include "check/launcher_texts.h"
 #include "check/tool.h"
 #include "launcher/messages_file.h"
+#include "tests/support/json.h"
+#include "tests/support/regional_texts.h"
 #include "tests/support/temp_folder.h"
+
+#include <sys/stat.h>
 
 namespace tollvane::check {
 namespace {
@@ -194,6 +198,93 @@ TEST_F(CheckToolLauncher, PredictsTheBrandedBoxInTheLanguageAsked) {
       << json.standardOutput;
 }
 
+std::string replacedPath(std::string_view text, std::string_view path) {
+  std::string out(text);
+  out.replace(out.find("{path}"), 6, path);
+  return out;
+}
+
+// The cases of the launcher's own choice (tests/portable/box_texts_test.cpp), predicted by the
+// tool: --language for the display language, a language line in the manifest. The tool's
+// --language stands for the player's language whatever the manifest says, so a case with both
+// has no prediction of its own here.
+TEST_F(CheckToolLauncher, PredictsEachTextDownTheSameOrderAsTheLauncher) {
+  std::expected<MessagesFile, MessagesFileError> messages = parseMessagesFile(samples::kRegionalMessages);
+  ASSERT_TRUE(messages);
+  std::vector<Table> tables;
+  for (const StringTable& table : stringTablesFor(*messages)) tables.push_back({table.languageId, table.strings});
+  write(folder / "regional.exe", programWith(tables));
+  const std::string launcher = utf8(folder / "regional.exe");
+  for (const samples::RegionalCase& c : samples::regionalCases()) {
+    if (!c.display.empty() && !c.manifestLanguage.empty()) continue;
+    write(folder / "Game" / "installer" / "launch.txt",
+          "exe=bin/game.exe\n" + (c.manifestLanguage.empty() ? "" : "language=" + std::string(c.manifestLanguage) + "\n"));
+    std::vector<std::string> arguments = {"--launcher", launcher, "--format", "json"};
+    if (!c.display.empty()) arguments.insert(arguments.end(), {"--language", std::string(c.display)});
+    ToolRun result = run(arguments);
+    const std::string which = "display " + std::string(c.display) + ", language=" + std::string(c.manifestLanguage);
+    std::optional<json::Value> report = json::parse(result.standardOutput);
+    ASSERT_TRUE(report) << which << "\n" << result.standardOutput << result.standardError;
+    EXPECT_EQ((*report)["failure"]["caption"].text, c.caption) << which;
+    EXPECT_EQ((*report)["failure"]["text"].text, replacedPath(c.missing, "C:\\Games\\Nordlicht\\bin\\game.exe")) << which;
+  }
+}
+
+// The language the box speaks, and why: the Austrian player's tables in order, the installer's
+// choice, --language over it, and a language line the box cannot use (TV029).
+TEST_F(CheckToolLauncher, ShowsTheBoxLanguageAndWhy) {
+  std::expected<MessagesFile, MessagesFileError> messages = parseMessagesFile(samples::kRegionalMessages);
+  ASSERT_TRUE(messages);
+  std::vector<Table> tables;
+  for (const StringTable& table : stringTablesFor(*messages)) tables.push_back({table.languageId, table.strings});
+  write(folder / "regional.exe", programWith(tables));
+  const std::string regional = utf8(folder / "regional.exe");
+  struct Case {
+    std::string manifest;
+    std::vector<std::string> arguments;
+    std::string line;          // the report's Box language line, empty: none
+    std::string finding;       // "" or the TV029 finding's text
+  };
+  const Case cases[] = {
+      {"exe=bin/game.exe\n", {"--launcher", regional, "--language", "de-AT"},
+       "Box language:      de-AT (--language de-AT: texts from [de-AT], then [de], then [default])\n", ""},
+      {"exe=bin/game.exe\nlanguage=fr\n", {"--launcher", regional},
+       "Box language:      fr (`language=fr` on line 2: texts from [fr], then [default])\n", ""},
+      {"exe=bin/game.exe\nlanguage=fr\n", {"--launcher", regional, "--language", "de-AT"},
+       "Box language:      de-AT (--language de-AT; the manifest's `language=fr` on line 2 is set aside for this "
+       "prediction: texts from [de-AT], then [de], then [default])\n",
+       ""},
+      {"exe=bin/game.exe\nlanguage=pt-BR\n", {"--launcher", regional},
+       "Box language:      the player's display language decides (`language=pt-BR` on line 2 names no table of the "
+       "launcher); [default] shown, give --language to see another: texts from [default]\n",
+       "launch.txt:2: warning TV029: the launcher holds no table for `pt-BR` or its language"},
+      {"exe=bin/game.exe\nlanguage=pt_BR\n", {},
+       "Box language:      the player's display language decides (`language=pt_BR` on line 2 names no language)\n",
+       "launch.txt:2: warning TV029: the language `pt_BR` is no language tag the launcher knows (tags are written with "
+       "'-', as in pt-BR)"},
+      {"exe=bin/game.exe\nlanguage=de\n", {},
+       "Box language:      de (`language=de` on line 2, where the launcher holds a table for it or its language; "
+       "otherwise the player's display language decides)\n",
+       ""},
+      {"exe=bin/game.exe\n", {}, "", ""},
+  };
+  for (const Case& c : cases) {
+    write(folder / "Game" / "installer" / "launch.txt", c.manifest);
+    ToolRun result = run(c.arguments);
+    const std::string& out = result.standardOutput;
+    if (c.line.empty()) {
+      EXPECT_EQ(out.find("Box language:"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find(c.line), std::string::npos) << c.manifest << out;
+    }
+    if (c.finding.empty()) {
+      EXPECT_EQ(out.find("TV029"), std::string::npos) << out;
+    } else {
+      EXPECT_NE(out.find(c.finding), std::string::npos) << out;
+    }
+  }
+}
+
 TEST_F(CheckToolLauncher, BadLauncherOrLanguageIsExitStatusTwo) {
   write(folder / "script.exe", "#!/bin/sh\n");
   struct Case {
@@ -205,11 +296,20 @@ TEST_F(CheckToolLauncher, BadLauncherOrLanguageIsExitStatusTwo) {
       {{"--launcher", utf8(folder / "script.exe")}, "not a Windows program"},
       {{"--launcher", utf8(folder / "nordlicht.exe"), "--language", "pt_BR"}, "unknown language tag pt_BR"},
       {{"--language", "de"}, "give --launcher too"},
+      {{"--launcher", utf8(folder)}, "is not a regular file"},
+#ifndef _WIN32
+      // A pipe would keep the tool waiting for bytes no one writes.
+      {{"--launcher", utf8(folder / "pipe.exe")}, "is not a regular file"},
+#endif
   };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((folder / "pipe.exe").c_str(), 0600), 0);
+#endif
   for (const Case& c : cases) {
     ToolRun result = run(c.arguments);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_NE(result.standardError.find(c.says), std::string::npos) << result.standardError;
+    EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1) << "one line: " << result.standardError;
   }
 }
 

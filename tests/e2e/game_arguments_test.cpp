@@ -1,10 +1,12 @@
 // What the game receives from verbatim lines and from forward=arguments: the real launcher under
 // Wine, started with an exact command line as a store client or a shortcut starts it, and the
 // probe game's report of its own command line and argv.
+#include <iostream>
 #include <thread>
 
 #include "platform/wide.h"
 #include "tests/e2e/suite.h"
+#include "tests/support/json.h"
 
 namespace tollvane::e2e {
 namespace {
@@ -156,6 +158,60 @@ TEST_F(GameArgumentsTest, ForwardedArgumentsCountTowardsTheSystemsLimit) {
   EXPECT_EQ(run.texts[0].utf8(), withGamePath("Could not start {game}\\probe.exe: File name is too long. (os error 206)", *game));
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(std::filesystem::exists(game->root() / "report.txt")) << "the game started";
+}
+
+// Arguments that change on their way through a batch script, as the game receives them under
+// Wine, beside what tollvane-check says of them. The game reads its line both ways: argv as
+// CommandLineToArgvW splits it, crtArgv as the C runtime does. The arrivals are Wine's own (its
+// cmd.exe does not read the escape that keeps a `%` for Windows' cmd.exe): a change in Wine's
+// interpreter shows up here first.
+struct BatchArrival {
+  const char* name;
+  std::string manifest;
+  std::u16string forwarded;                     // the launcher's own arguments, empty: none
+  std::vector<std::string> commandLineToArgvW;  // what the game got, after its own name
+  std::vector<std::string> cRuntime;
+  std::string warns;  // the tool's codes for the folder, in its order (those of no line first)
+};
+
+TEST_F(GameArgumentsTest, BatchArgumentsArriveAsTheCheckWarns) {
+  const BatchArrival cases[] = {
+      {"quote in a forwarded argument", "exe=start.bat\nforward=arguments\n", uR"("a\" b" x)", {"a\"", "b x"}, {"a\" b", "x"},
+       "TV066 TV060 "},
+      {"quotes in a verbatim line", "exe=start.bat\nverbatim=say \"hi\" ^ ok!\n", u"", {"say \"hi", "^", "ok!"}, {"say \"hi\" ^ ok!"},
+       "TV060 TV066 "},
+      {"percent", "exe=start.bat\nforward=arguments\n", u"100%", {"100"}, {"100"}, "TV067 TV060 "},
+      {"two percents", "exe=start.bat\nforward=arguments\n", u"50% 100%", {"50"}, {"50"}, "TV067 TV067 TV060 "},
+      {"percent pairs", "exe=start.bat\nforward=arguments\n", u"a%b c%d", {"ad"}, {"ad"}, "TV067 TV067 TV060 "},
+      {"percent after a switch", "exe=start.bat\nforward=arguments\n", u"--volume=100%", {"--volume=100"}, {"--volume=100"},
+       "TV067 TV060 "},
+      // Not a batch start: the game gets the line as written, one argument.
+      {"several switches on a verbatim line", "exe=probe.exe\nverbatim=-windowed +connect 1.2.3.4\n", u"",
+       {"-windowed +connect 1.2.3.4"}, {"-windowed +connect 1.2.3.4"}, "TV038 "},
+  };
+  for (const BatchArrival& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<GameFolder> game = gameWithProbe(c.manifest);
+    writeFile(game->root() / "start.bat", "@\"%~dp0probe.exe\" %*\r\n");
+    std::optional<ProbeReport> report = startWith(*game, c.forwarded);
+    ASSERT_TRUE(report);
+    ASSERT_TRUE(report->crtArgv);
+    const std::vector<std::string> runtime(report->crtArgv->begin() + 1, report->crtArgv->end());
+    EXPECT_EQ(afterProgram(*report), c.commandLineToArgvW) << "the game's line: " << report->commandLine;
+    EXPECT_EQ(runtime, c.cRuntime) << "the game's line: " << report->commandLine;
+
+    std::vector<std::string> check = {TOLLVANE_E2E_HOST_CHECK, "--format", "json", game->root().string()};
+    if (!c.forwarded.empty()) check.insert(check.begin() + 1, {"--launcher-arguments", fromWide(c.forwarded)});
+    CommandResult checked = runCommand(check, game->root().parent_path() / "check.json");
+    std::optional<json::Value> json = json::parse(checked.output);
+    ASSERT_TRUE(json) << checked.output;
+    std::string codes;
+    for (const json::Value& finding : (*json)["findings"].items) codes += finding["code"].text + " ";
+    EXPECT_EQ(codes, c.warns) << checked.output;
+    // The closing note's evidence: the tool's words beside the game's arrivals.
+    std::cout << "[" << c.name << "] game's line: " << report->commandLine << "\n";
+    for (const json::Value& finding : (*json)["findings"].items) std::cout << "  " << finding["message"].text << "\n";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "tests/e2e/suite.h"
+#include "tests/support/regional_texts.h"
 
 namespace tollvane::e2e {
 namespace {
@@ -172,6 +173,68 @@ TEST_F(LauncherTest, SystemErrorTextFollowsThePlayersLanguage) {
   EXPECT_EQ(textFor("en_US.UTF-8"), "0x0409\nFile not found. (os error 2)\n");
   EXPECT_EQ(textFor("de_DE.UTF-8"), "0x0407\nDatei nicht gefunden. (os error 2)\n");
 }
+
+// A launcher whose [de-AT] section gives only its caption, beside a full [de], [fr] and an English
+// [default]: each text is looked for in the exact region, then the language, then [default]; a
+// manifest's language line chooses the installer's language where the launcher has a table for
+// it. The box's text is read from the trace, its caption from the MessageBoxW call.
+struct RegionalBox {
+  const char* name;
+  const char* lang;                   // the player's display language, as LANG
+  std::string_view manifestLanguage;  // the manifest's language line, empty: none
+  std::string_view display;           // the case of the shared table that says what the box shows
+};
+
+void PrintTo(const RegionalBox& c, std::ostream* out) { *out << c.name; }
+
+class RegionalTextsTest : public LauncherTest, public ::testing::WithParamInterface<RegionalBox> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(LauncherTest::SetUp());
+    ASSERT_TRUE(built(regionalLauncher()));
+  }
+  std::filesystem::path regionalLauncher() const {
+    return paths.windowsBuild / "tests" / "studio" / "nordlicht-regional.exe";
+  }
+};
+
+TEST_P(RegionalTextsTest, EachTextFallsBackToTheLanguageBeforeDefault) {
+  const RegionalBox& c = GetParam();
+  // The launcher was built from the file whose text the shared cases are made for.
+  ASSERT_EQ(readWholeFile(paths.source / "tests" / "support" / "regional_messages.txt"), samples::kRegionalMessages);
+  const auto& cases = samples::regionalCases();
+  const auto expected = std::find_if(cases.begin(), cases.end(), [&](const samples::RegionalCase& r) {
+    return r.display == c.display && r.manifestLanguage == c.manifestLanguage;
+  });
+  ASSERT_NE(expected, cases.end()) << "no shared case for " << c.name;
+
+  std::unique_ptr<GameFolder> game = makeGameAt(testFolder() / "Game");
+  std::filesystem::copy_file(regionalLauncher(), game->launcher(), std::filesystem::copy_options::overwrite_existing);
+  game->writeManifest("exe=game.exe\n" +
+                      (c.manifestLanguage.empty() ? std::string() : "language=" + std::string(c.manifestLanguage) + "\n"));
+
+  ProcessOptions options = SharedSessions::get().wine().command({game->launcher().string()});
+  options.setEnvironment.insert(options.setEnvironment.end(),
+                                {{"LANG", c.lang}, {"LC_ALL", c.lang}, {"LC_MESSAGES", c.lang}, {"LANGUAGE", ""}});
+  BoxRun run = runAndCloseBoxes(options, SharedSessions::get().display(),
+                                BoxRunOptions{.traceFile = game->root().parent_path() / "trace.txt",
+                                              .caption = std::string(expected->caption)});
+
+  EXPECT_EQ(run.exit.code, 1);
+  EXPECT_EQ(run.windowsClosed, 1) << "one box captioned " << expected->caption;
+  ASSERT_EQ(run.texts.size(), 1u);
+  EXPECT_EQ(run.texts[0].utf8(), withGamePath(replaced(std::string(expected->missing), "{path}", "{game}\\game.exe"), *game));
+  ASSERT_EQ(run.messageBoxCalls.size(), 1u);
+  ASSERT_TRUE(run.messageBoxCalls[0].at(2).text);
+  EXPECT_EQ(run.messageBoxCalls[0][2].text->utf8(), expected->caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regional, RegionalTextsTest,
+    ::testing::Values(RegionalBox{"AustrianPlayer", "de_AT.UTF-8", "", "de-AT"},
+                      RegionalBox{"GermanDisplayFrenchInstaller", "de_DE.UTF-8", "fr", "de-DE"},
+                      RegionalBox{"AustrianDisplayNoPortugueseTable", "de_AT.UTF-8", "pt-BR", "de-AT"}),
+    [](const ::testing::TestParamInfo<RegionalBox>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tollvane::e2e

@@ -4,6 +4,7 @@
 #include "launcher/languages.h"
 #include "launcher/messages.h"
 #include "launcher/messages_file.h"
+#include "tests/support/regional_texts.h"
 
 namespace tollvane {
 namespace {
@@ -37,6 +38,7 @@ TEST(ChooseLanguage, ExactThenRegionalParentThenSameLanguageThenDefault) {
       {0x0816, {"default", "pt", "pt-BR"}, "pt"},                // pt-PT does not read Brazilian
       {0x080A, {"default", "es", "es-419"}, "es-419"},           // es-MX reads Latin-American Spanish
       {0x0C0A, {"default", "es", "es-419"}, "es"},               // Spain does not
+      {0x040A, {"default", "es", "es-419"}, "es"},               // nor Spain in the traditional sort order
       {0x0C04, {"default", "zh-CN", "zh-TW"}, "zh-TW"},          // Hong Kong reads Traditional
       {0x1004, {"default", "zh-CN", "zh-TW"}, "zh-CN"},          // Singapore reads Simplified
       {0x0411, {"default"}, "default"},
@@ -149,6 +151,34 @@ TEST(ResolveBoxTexts, FallsBackTextByText) {
   ResolvedTexts none = resolveBoxTexts({}, 0x0407);
   EXPECT_FALSE(none.languageId);
   EXPECT_EQ(none.texts, builtInBoxTexts());
+}
+
+// Each text down the order exact language and region, the language, [default]; the manifest's
+// language instead of the display's where the program has a table for it. The same cases drive
+// tollvane-check's prediction (tests/check/launcher_texts_test.cpp).
+TEST(ResolveBoxTexts, RegionalSectionsFallBackToTheirLanguageBeforeDefault) {
+  std::expected<MessagesFile, MessagesFileError> file = parseMessagesFile(samples::kRegionalMessages);
+  ASSERT_TRUE(file) << file.error().line << ": " << file.error().what;
+  std::vector<OwnedBlock> owned = ownedBlocks(stringTablesFor(*file));
+  std::vector<StringBlock> blocks = views(owned);
+  for (const samples::RegionalCase& c : samples::regionalCases()) {
+    const std::uint16_t display = c.display.empty() ? kDefaultLanguageId : id(c.display);
+    ResolvedTexts texts = resolveBoxTexts(blocks, display, languageIdForTag(c.manifestLanguage));
+    const std::string which = "display " + std::string(c.display) + ", language=" + std::string(c.manifestLanguage);
+    EXPECT_EQ(textOf(texts.texts, BoxText::Caption), c.caption) << which;
+    EXPECT_EQ(textOf(texts.texts, BoxText::Missing), c.missing) << which;
+    const bool byManifest = languageIdForTag(c.manifestLanguage) && holdsLanguage(*languageIdForTag(c.manifestLanguage), blocks);
+    EXPECT_EQ(texts.source, byManifest ? BoxLanguageSource::Manifest : BoxLanguageSource::Display) << which;
+  }
+  // A text passed over for a placeholder a resource editor broke comes from the next table down,
+  // the language's before [default].
+  std::vector<StringTable> tables = stringTablesFor(*file);
+  for (StringTable& table : tables) {
+    if (table.languageId == 0x0C07) table.strings[5] = u"(path) fehlt in \u00d6sterreich.";
+  }
+  std::vector<OwnedBlock> edited = ownedBlocks(tables);
+  EXPECT_EQ(textOf(resolveBoxTexts(views(edited), 0x0C07).texts, BoxText::Missing), "{path} fehlt.");
+  EXPECT_EQ(resolveBoxTexts(views(edited), 0x0C07).order, (std::vector<std::uint16_t>{0x0C07, 0x0007, kDefaultLanguageId}));
 }
 
 TEST(FailureText, PutsTheFailureIntoTheChosenWords) {

@@ -55,6 +55,7 @@ TEST(MessagesFile, ReadsSectionsKeysEscapesAndTheFormsAroundThem) {
       "\t\r\n"
       "[ pt-BR ]\n"
       "# a comment\n"
+      "  \t# an indented comment: missing=is no key\n"
       "missing={path} n\xC3\xA3o existe.\n"
       "cannot-start=N\xC3\xA3o foi poss\xC3\xADvel iniciar {path}: {error}";  // no line feed at the end
   std::expected<MessagesFile, MessagesFileError> parsed = parseMessagesFile(bytes);
@@ -70,6 +71,24 @@ TEST(MessagesFile, ReadsSectionsKeysEscapesAndTheFormsAroundThem) {
   EXPECT_EQ(brazil.languageId, 0x0416);
   EXPECT_EQ(brazil.line, 6u);
   EXPECT_EQ(brazil.texts[5], std::optional<std::string>("N\xC3\xA3o foi poss\xC3\xADvel iniciar {path}: {error}"));
+}
+
+// Section names ignore ASCII letter case, [default] as much as a language tag.
+TEST(MessagesFile, SectionNamesIgnoreLetterCase) {
+  struct Case {
+    std::string_view header;
+    std::uint16_t languageId;
+  };
+  const Case cases[] = {{"[Default]", kDefaultLanguageId}, {"[DEFAULT]", kDefaultLanguageId},
+                        {"[De-at]", 0x0C07}, {"[PT-br]", 0x0416}, {"[zh-cn]", 0x0804}};
+  for (const Case& c : cases) {
+    std::expected<MessagesFile, MessagesFileError> parsed = parseMessagesFile(std::string(c.header) + "\ncaption=N\n");
+    ASSERT_TRUE(parsed) << c.header << ": " << parsed.error().what;
+    EXPECT_EQ(parsed->sections.at(0).languageId, c.languageId) << c.header;
+  }
+  std::expected<MessagesFile, MessagesFileError> twice = parseMessagesFile("[default]\ncaption=N\n[Default]\n");
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().line, 3u);
 }
 
 // The [default] table is always complete; a language table holds only what its section gives,

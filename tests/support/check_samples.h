@@ -39,6 +39,8 @@ struct Sample {
   // What a store or shortcut adds after the launcher's path (--launcher-arguments); the end-to-end
   // suite starts the launcher with exactly that command line.
   std::optional<std::string> launcherArguments = std::nullopt;
+  // Texts the tool's report must hold, where the code alone does not tell a fault.
+  std::vector<std::string> says = {};
 };
 
 // Test names show the sample's name instead of its bytes.
@@ -64,6 +66,16 @@ inline std::string utf16le(std::string_view ascii) {
   for (char c : ascii) {
     bytes += c;
     bytes += '\0';
+  }
+  return bytes;
+}
+
+// ASCII text in UTF-32 little-endian.
+inline std::string utf32le(std::string_view ascii) {
+  std::string bytes;
+  for (char c : ascii) {
+    bytes += c;
+    bytes += std::string(3, '\0');
   }
   return bytes;
 }
@@ -233,7 +245,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "batch-script",
        .manifest = "exe=start.bat\narg=C:\\G\\100%\narg=x\n",
        .files = {{"start.bat", Content::Text}},
-       .findings = {"TV060@1"},
+       .findings = {"TV060@1", "TV067@2"},
        .program = "{system}\\cmd.exe",
        .commandLine = "cmd.exe /e:ON /v:OFF /d /c \"\"{root}\\start.bat\" \"C:\\G\\100%%cd:~,%\" {root}\\x\"",
        .workingDirectory = "{root}",
@@ -388,7 +400,14 @@ inline const std::vector<Sample>& checkSamples() {
        .manifest = "\xFF\xFE" + utf16le("exe=game.exe\r\n"),
        .files = {{"game.exe", Content::Program}},
        .findings = {"TV002@1"},
-       .failureMessage = 3},
+       .failureMessage = 3,
+       .says = {"UTF-16 (little-endian)"}},
+      {.name = "utf32-with-bom",
+       .manifest = std::string("\xFF\xFE\0\0", 4) + utf32le("exe=game.exe\r\n"),
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV002@1"},
+       .failureMessage = 3,
+       .says = {"UTF-32 (little-endian)"}},
       {.name = "utf16-without-bom",
        .manifest = utf16le("exe=game.exe\r\n"),
        .files = {{"game.exe", Content::Program}},
@@ -420,7 +439,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "batch-forward-arguments",
        .manifest = "exe=start.bat\nforward=arguments\n",
        .files = {{"start.bat", Content::Text}},
-       .findings = {"TV060@1"},
+       .findings = {"TV060@1", "TV067"},
        .program = "{system}\\cmd.exe",
        .commandLine = "cmd.exe /e:ON /v:OFF /d /c \"\"{root}\\start.bat\" -a \"b c\" \"x&y\" "
                       "\"%%cd:~,%PATH%%cd:~,%\" \"^z\" Gr\xC3\xBC\xC3\x9F\x65\"",
@@ -445,6 +464,45 @@ inline const std::vector<Sample>& checkSamples() {
        .findings = {"TV065@1"},
        .failureMessage = 6,
        .launcherArguments = std::string(32800, 'f')},
+      {.name = "verbatim-several-switches",
+       .manifest = "exe=game.exe\nverbatim=-windowed +connect 1.2.3.4\nverbatim=+connect 1.2.3.4\n"
+                   "verbatim=say -5 /2\nverbatim=--width 800 --height=600 /fullscreen\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV038@2", "TV038@5"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" \"-windowed +connect 1.2.3.4\" \"+connect 1.2.3.4\" \"say -5 /2\" "
+                      "\"--width 800 --height=600 /fullscreen\"",
+       .workingDirectory = "{root}",
+       .says = {"write one line each: `verbatim=-windowed` and `verbatim=+connect 1.2.3.4`",
+                "write one line each: `verbatim=--width 800`, `verbatim=--height=600` and `verbatim=/fullscreen`"}},
+      // Each arg's line, among verbatim lines, for the checks made once the whole plan is known.
+      {.name = "verbatim-and-arg-lines",
+       .manifest = "exe=game.exe\nverbatim=-windowed\narg=data/level1.mpa\nverbatim=+connect 1.2.3.4\narg=" + longName +
+                   "/" + longName + "\n",
+       .files = {{"game.exe", Content::Program}, {"data/level1.map", Content::Text}},
+       .findings = {"TV034@3", "TV070@5"},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}",
+       .says = {"launch.txt:3: note TV034: the arg `data/level1.mpa`", "launch.txt:5: warning TV070: "}},
+      {.name = "batch-quotes-and-percent",
+       .manifest = "exe=start.bat\nverbatim=say \"hi\" ^ ok!\nverbatim=--volume=100%\n",
+       .files = {{"start.bat", Content::Text}},
+       .findings = {"TV060@1", "TV066@2", "TV067@3"},
+       .program = "{system}\\cmd.exe",
+       .commandLine = "cmd.exe /e:ON /v:OFF /d /c \"\"{root}\\start.bat\" \"say \"\"hi\"\" ^ ok!\" "
+                      "\"--volume=100%%cd:~,%\"\"",
+       .workingDirectory = "{root}",
+       .batch = true,
+       .says = {"gets as [say \"hi\" ^ ok!] [--volume=100%], but one using CommandLineToArgvW as [say \"hi] [^] [ok! "
+                "--volume=100%]"}},
+      {.name = "language-lines",
+       .manifest = "exe=game.exe\nlanguage=german\nlanguage=pt_BR\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV023@2", "TV029@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}",
+       .says = {"Box language:      the player's display language decides (`language=pt_BR` on line 3 names no language)"}},
       {.name = "not-utf8",
        .manifest = "exe=game.exe\narg=caf\xE9\n",
        .files = {{"game.exe", Content::Program}},
