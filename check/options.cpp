@@ -67,8 +67,9 @@ constexpr OptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--language", "TAG",
-     "with --launcher: the player's language (de, de-AT, pt-BR, ja, ...), whose texts the launcher would pick; "
-     "default: the launcher's [default] texts",
+     "with --launcher: the player's language (de, de-AT, pt-BR, ja, ...), whose texts the launcher would pick, "
+     "whatever the manifest's language line says; default: the language line's, where the launcher has a table "
+     "for it, else the launcher's [default] texts",
      [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
        if (!languageIdForTag(value)) return "unknown language tag " + std::string(value) + " (such as de, pt-BR, zh-CN)";
        o.language = std::string(value);
