@@ -1,5 +1,6 @@
 // The manifest reader never crashes, and its plan is the plan of a plain line-by-line reading of
-// the same text, written here as simply as the format allows.
+// the same text, written here as simply as the format allows; once with the values taken as they
+// always were, once with a player whose own folders ({LocalAppData}/... and the others) are known.
 //
 // Input: the first byte picks the game folder, the rest is the manifest text (any bytes; the
 // launcher only hands over valid UTF-8, but the reader must hold up to anything).
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "launcher/known_folders.h"
 #include "launcher/manifest.h"
 #include "launcher/resolve.h"
 
@@ -62,7 +64,38 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
-LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder) {
+// The player's folders of the second reading, one with an extended prefix.
+constexpr std::pair<std::string_view, std::string_view> kPlayersFolders[] = {
+    {"{localappdata}", "C:\\Users\\Ada\\AppData\\Local"},
+    {"{roamingappdata}", "\\\\?\\C:\\Users\\Ada\\AppData\\Roaming"},
+    {"{savedgames}", "D:\\Profiles\\Ada\\Saved Games"},
+    {"{documents}", "\\\\server\\home\\Ada\\Documents"},
+};
+
+std::string lowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// A path value: against the game folder, or, with the player's folders, against the folder its
+// first piece (up to a '/' or '\\') names, with the rest after that one separator.
+WinPath resolveValue(const WinPath& gameFolder, std::string_view value, bool withPlayersFolders) {
+  if (withPlayersFolders) {
+    std::size_t end = value.find_first_of("/\\");
+    std::string first = lowerAscii(value.substr(0, end));
+    for (const auto& [name, folder] : kPlayersFolders) {
+      if (first != name) continue;
+      std::string_view rest = end == std::string_view::npos ? std::string_view() : value.substr(end + 1);
+      return resolveManifestPath(WinPath(folder), rest);
+    }
+  }
+  return resolveManifestPath(gameFolder, value);
+}
+
+LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder, bool withPlayersFolders) {
   LaunchPlan plan;
   for (std::string_view line : linesOf(text)) {
     line = trimmed(line);
@@ -71,9 +104,9 @@ LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder) {
     if (equals == std::string_view::npos) continue;
     std::string_view key = line.substr(0, equals);
     std::string_view value = line.substr(equals + 1);
-    if (key == "exe") plan.exe = resolveManifestPath(gameFolder, value);
-    if (key == "cwd") plan.cwd = resolveManifestPath(gameFolder, value);
-    if (key == "arg") plan.args.push_back({resolveManifestPath(gameFolder, value).text(), false});
+    if (key == "exe") plan.exe = resolveValue(gameFolder, value, withPlayersFolders);
+    if (key == "cwd") plan.cwd = resolveValue(gameFolder, value, withPlayersFolders);
+    if (key == "arg") plan.args.push_back({resolveValue(gameFolder, value, withPlayersFolders).text(), false});
     if (key == "verbatim") plan.args.push_back({std::string(value), true});
     if (key == "forward" && value == "arguments") plan.forwardArguments = true;
     if (key == "stdout") plan.standardOutput = std::string(value);
@@ -128,9 +161,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text = in.rest();
 
   LaunchPlan parsed = parseLaunchManifest(text, gameFolder);
-  LaunchPlan expected = readLineByLine(text, gameFolder);
+  LaunchPlan expected = readLineByLine(text, gameFolder, false);
   FUZZ_CHECK(samePlan(parsed, expected),
              "game folder \"" + escaped(gameFolder.view()) + "\", manifest \"" + escaped(text) +
                  "\"\n parsed:   " + describe(parsed) + "\n expected: " + describe(expected));
+
+  KnownFolders players([](KnownFolder folder) -> Result<WinPath> {
+    return WinPath(kPlayersFolders[static_cast<std::size_t>(folder)].second);
+  });
+  LaunchPlan withFolders = parseLaunchManifest(text, gameFolder, &players);
+  LaunchPlan expectedWithFolders = readLineByLine(text, gameFolder, true);
+  FUZZ_CHECK(samePlan(withFolders, expectedWithFolders),
+             "with the player's folders, game folder \"" + escaped(gameFolder.view()) + "\", manifest \"" +
+                 escaped(text) + "\"\n parsed:   " + describe(withFolders) + "\n expected: " + describe(expectedWithFolders));
   return 0;
 }
