@@ -595,7 +595,11 @@ TEST_F(StudioInstallerTest, InnoSetupInstallsTheStudiosGameStartsItAndUninstalls
     std::size_t notBuilt = buildOutput_.find("installers: Inno Setup not built here: ");
     if (notBuilt != std::string::npos) {
       ASSERT_FALSE(std::filesystem::exists(out_ / "nordlicht-inno.exe"));
-      GTEST_SKIP() << buildOutput_.substr(notBuilt, buildOutput_.find('\n', notBuilt) - notBuilt);
+      const std::string reason = buildOutput_.substr(notBuilt, buildOutput_.find('\n', notBuilt) - notBuilt);
+      // Only a kernel without 32-bit programs excuses the run: where they run, a missing wine32 or
+      // compiler is a set-up fault, and the test fails for it.
+      ASSERT_NE(reason.find("cannot run 32-bit programs"), std::string::npos) << reason;
+      GTEST_SKIP() << reason;
     }
     installStartAndUninstall(StudioKind::Inno, std::string("inno-") + scope);
     std::filesystem::remove_all(folder_);
