@@ -47,6 +47,8 @@ TEST_P(CheckSamples, FindingsAndPlan) {
   std::vector<std::string> expected = sample.findings;
 #ifndef _WIN32
   expected.insert(expected.end(), sample.linuxOnlyFindings.begin(), sample.linuxOnlyFindings.end());
+#else
+  expected.insert(expected.end(), sample.windowsOnlyFindings.begin(), sample.windowsOnlyFindings.end());
 #endif
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(findingKeys(*report), expected) << formatText(*report);
