@@ -3,20 +3,12 @@
 #include <algorithm>
 
 #include "check/findings.h"
+#include "console/options.h"
 #include "launcher/languages.h"
 #include "platform/paths.h"
 
 namespace tollvane::check {
 namespace {
-
-using Apply = std::optional<std::string> (*)(ToolOptions& options, std::string_view value);
-
-struct OptionRule {
-  std::string_view name;   // "--format"
-  std::string_view value;  // what it takes, for --help; empty for a flag
-  std::string_view help;
-  Apply apply;             // gives the reason when the value is wrong
-};
 
 // CODE[,CODE…] into `codes`, each a code of the findings table.
 std::optional<std::string> addCodes(std::set<std::string, std::less<>>& codes, std::string_view list) {
@@ -32,15 +24,12 @@ std::optional<std::string> addCodes(std::set<std::string, std::less<>>& codes, s
   return std::nullopt;
 }
 
-constexpr OptionRule kOptions[] = {
+constexpr console::Option<ToolOptions> kOptions[] = {
     {"--install-root", "WINPATH",
      "the Windows folder the game will be installed to, as an absolute path; values are resolved against it as the "
      "launcher resolves them against its own folder (default: on Windows the folder's full path, on Linux "
      "C:\\Games\\ and the folder's name)",
-     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
-       o.installRoot = std::string(value);
-       return std::nullopt;
-     }},
+     console::setText<&ToolOptions::installRoot>},
     {"--format", "text|json|github|sarif",
      "text for people (default), JSON (format 1, see docs/tollvane-check.schema.json), GitHub workflow annotations, "
      "or SARIF 2.1.0 for code scanning",
@@ -50,11 +39,7 @@ constexpr OptionRule kOptions[] = {
        o.format = *format;
        return std::nullopt;
      }},
-    {"--strict", "", "exit with status 1 on warnings too",
-     [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
-       o.strict = true;
-       return std::nullopt;
-     }},
+    {"--strict", "", "exit with status 1 on warnings too", console::setFlag<&ToolOptions::strict>},
     {"--ignore", "CODE[,CODE…]", "leave these findings out of the report and the exit status (may be repeated)",
      [](ToolOptions& o, std::string_view value) { return addCodes(o.ignore, value); }},
     {"--error", "CODE[,CODE…]", "report these findings as errors (may be repeated)",
@@ -62,10 +47,7 @@ constexpr OptionRule kOptions[] = {
     {"--launcher", "FILE",
      "show the failure box with the texts of this launcher executable (a studio's build, or one branded with a "
      "resource editor), read from its string tables; without it, the launcher's built-in texts",
-     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
-       o.launcher = std::string(value);
-       return std::nullopt;
-     }},
+     console::setText<&ToolOptions::launcher>},
     {"--language", "TAG",
      "with --launcher: the player's language (de, de-AT, pt-BR, ja, ...), whose texts the launcher would pick, "
      "whatever the manifest's language line says; default: the language line's, where the launcher has a table "
@@ -78,10 +60,7 @@ constexpr OptionRule kOptions[] = {
     {"--launcher-arguments", "TEXT",
      "show the start as if a store or shortcut gave the launcher TEXT after its path on its command line (as "
      "\"C:\\Games\\X\\tollvane.exe\" TEXT); with forward=arguments the command line shows them passed on",
-     [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
-       o.launcherArguments = std::string(value);
-       return std::nullopt;
-     }},
+     console::setText<&ToolOptions::launcherArguments>},
     {"--profile-root", "WINPATH",
      "on Linux, the folder that holds the players' profiles, for values that start at one of the player's own "
      "folders ({LocalAppData}/..., {RoamingAppData}/..., {SavedGames}/..., {Documents}/...): shown below "
@@ -100,16 +79,8 @@ constexpr OptionRule kOptions[] = {
        o.player = std::string(value);
        return std::nullopt;
      }},
-    {"--version", "", "print the tool's name and version, and exit",
-     [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
-       o.version = true;
-       return std::nullopt;
-     }},
-    {"--help", "", "print this help, and exit (also -h, and /? on Windows)",
-     [](ToolOptions& o, std::string_view) -> std::optional<std::string> {
-       o.help = true;
-       return std::nullopt;
-     }},
+    {"--version", "", "print the tool's name and version, and exit", console::setFlag<&ToolOptions::version>},
+    {"--help", "", "print this help, and exit (also -h, and /? on Windows)", console::setFlag<&ToolOptions::help>},
 };
 
 struct ExitStatusRow {
@@ -125,72 +96,18 @@ constexpr ExitStatusRow kExitStatuses[] = {
         "error"},
 };
 
-// The text in lines of at most `width` characters (words are not split), each after `indent`.
-std::string wrapped(std::string_view text, std::string_view indent, std::size_t width = 100) {
-  std::string out;
-  std::string line;
-  while (!text.empty()) {
-    std::size_t end = text.find(' ');
-    std::string_view word = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
-      out += std::string(indent) + line + "\n";
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) out += std::string(indent) + line + "\n";
-  return out;
-}
-
-bool isHelpSpelling(std::string_view argument) {
+// Short spellings of --help, as people type them.
+constexpr console::Alias kAliases[] = {
+    {"-h", "--help"},
 #ifdef _WIN32
-  if (argument == "/?") return true;
+    {"/?", "--help"},
 #endif
-  return argument == "-h";
-}
+};
 
 }  // namespace
 
 std::expected<ToolOptions, std::string> parseToolOptions(const std::vector<std::string>& arguments) {
-  ToolOptions options;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-      if (!optionsEnded && isHelpSpelling(argument)) {
-        options.help = true;
-      } else {
-        options.folders.emplace_back(argument);
-      }
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (isHelpSpelling(argument)) {
-      options.help = true;
-      continue;
-    }
-    std::size_t equals = argument.find('=');
-    std::string_view name = argument.substr(0, equals);
-    const auto* rule = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRule& r) { return r.name == name; });
-    if (rule == std::end(kOptions)) return std::unexpected("unknown option " + std::string(name));
-    std::string_view value;
-    if (rule->value.empty()) {
-      if (equals != std::string_view::npos) return std::unexpected(std::string(name) + " takes no value");
-    } else if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return std::unexpected(std::string(name) + " needs a value");
-    }
-    if (std::optional<std::string> wrong = rule->apply(options, value)) return std::unexpected(std::move(*wrong));
-  }
-  return options;
+  return console::readOptions(console::CommandLine<ToolOptions>{kOptions, kAliases, &ToolOptions::folders}, arguments);
 }
 
 std::string_view usageLine() {
@@ -207,14 +124,10 @@ std::string helpText() {
       "\nShows what tollvane.exe will start in each GAME_FOLDER (default: the current directory) from its\n"
       "installer/launch.txt, and flags the manifest's traps. Starts nothing, writes nothing but the report.\n"
       "\nOptions:\n";
-  for (const OptionRule& rule : kOptions) {
-    text.append("  ").append(rule.name);
-    if (!rule.value.empty()) text.append(" ").append(rule.value);
-    text.append("\n").append(wrapped(rule.help, "      "));
-  }
+  text += console::optionsHelp<ToolOptions>(kOptions);
   text += "\nExit status (the worst of all folders):\n";
   for (const ExitStatusRow& row : kExitStatuses) {
-    text.append("  ").append(std::to_string(row.status)).append(wrapped(row.meaning, "     ").substr(3));
+    text.append("  ").append(std::to_string(row.status)).append(console::wrapped(row.meaning, "     ").substr(3));
   }
   text +=
       "\nFindings (codes are stable; a comment `# tollvane-check: ignore CODE[,CODE…]` on the line before\n"

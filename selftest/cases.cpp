@@ -3,7 +3,7 @@
 #include <array>
 
 #include "process/command_line.h"
-#include "selftest/text.h"
+#include "console/options.h"
 #include "selftest/wine_differences.h"
 
 namespace tollvane::selftest {
@@ -388,9 +388,9 @@ const Case* findCase(std::string_view name) {
 std::string caseListText() {
   std::string text;
   for (const Case& row : selfTestCases()) {
-    text += std::string(row.name) + "\n" + wrapped(row.covers, "    ");
+    text += std::string(row.name) + "\n" + console::wrapped(row.covers, "    ");
     if (const WineDifference* difference = wineDifference(row.name)) {
-      text += wrapped("Under Wine: " + std::string(difference->reason), "    ");
+      text += console::wrapped("Under Wine: " + std::string(difference->reason), "    ");
     }
   }
   return text;

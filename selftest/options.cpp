@@ -3,38 +3,21 @@
 #include <algorithm>
 #include <charconv>
 
-#include "selftest/text.h"
+#include "console/options.h"
 
 namespace tollvane::selftest {
 namespace {
 
-using Apply = std::optional<std::string> (*)(SelfTestOptions& options, std::string_view value);
-
-struct OptionRule {
-  std::string_view name;
-  std::string_view value;  // what it takes, for --help; empty for a flag
-  std::string_view help;   // empty: not listed (the planted-DLL check's own)
-  Apply apply;
-};
-
-constexpr OptionRule kOptions[] = {
+// An option without help is not listed: --control-box is the planted-DLL check's own.
+constexpr console::Option<SelfTestOptions> kOptions[] = {
     {"--launcher", "FILE",
      "the launcher to test (default: the one launcher beside tollvane-selftest.exe, whatever its name, so that a "
      "studio's branded and signed build can be dropped in)",
-     [](SelfTestOptions& o, std::string_view value) -> std::optional<std::string> {
-       o.launcher = std::string(value);
-       return std::nullopt;
-     }},
+     console::setText<&SelfTestOptions::launcher>},
     {"--junit", "FILE", "also write the results as JUnit XML, one test case per case, for a CI service",
-     [](SelfTestOptions& o, std::string_view value) -> std::optional<std::string> {
-       o.junit = std::string(value);
-       return std::nullopt;
-     }},
+     console::setText<&SelfTestOptions::junit>},
     {"--case", "NAME", "run only this case (batch.percent), or the cases of a group (batch); may be repeated",
-     [](SelfTestOptions& o, std::string_view value) -> std::optional<std::string> {
-       o.cases.emplace_back(value);
-       return std::nullopt;
-     }},
+     console::addText<&SelfTestOptions::cases>},
     {"--jobs", "N", "run N cases at the same time (default 4)",
      [](SelfTestOptions& o, std::string_view value) -> std::optional<std::string> {
        unsigned jobs = 0;
@@ -46,63 +29,20 @@ constexpr OptionRule kOptions[] = {
        return std::nullopt;
      }},
     {"--keep", "", "leave the cases' folders under %TEMP% for a look afterwards",
-     [](SelfTestOptions& o, std::string_view) -> std::optional<std::string> {
-       o.keep = true;
-       return std::nullopt;
-     }},
+     console::setFlag<&SelfTestOptions::keep>},
     {"--list", "", "list the cases, what each shows and what Wine does differently, and exit",
-     [](SelfTestOptions& o, std::string_view) -> std::optional<std::string> {
-       o.list = true;
-       return std::nullopt;
-     }},
-    {"--version", "", "print the self-test's version, and exit",
-     [](SelfTestOptions& o, std::string_view) -> std::optional<std::string> {
-       o.version = true;
-       return std::nullopt;
-     }},
-    {"--help", "", "print this help, and exit (also -h and /?)",
-     [](SelfTestOptions& o, std::string_view) -> std::optional<std::string> {
-       o.help = true;
-       return std::nullopt;
-     }},
-    {"--control-box", "", "",
-     [](SelfTestOptions& o, std::string_view) -> std::optional<std::string> {
-       o.controlBox = true;
-       return std::nullopt;
-     }},
+     console::setFlag<&SelfTestOptions::list>},
+    {"--version", "", "print the self-test's version, and exit", console::setFlag<&SelfTestOptions::version>},
+    {"--help", "", "print this help, and exit (also -h and /?)", console::setFlag<&SelfTestOptions::help>},
+    {"--control-box", "", "", console::setFlag<&SelfTestOptions::controlBox>},
 };
+
+constexpr console::Alias kAliases[] = {{"-h", "--help"}, {"/?", "--help"}};
 
 }  // namespace
 
 std::expected<SelfTestOptions, std::string> parseSelfTestOptions(const std::vector<std::string>& arguments) {
-  SelfTestOptions options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
-    if (argument == "-h" || argument == "/?") {
-      options.help = true;
-      continue;
-    }
-    std::size_t equals = argument.find('=');
-    std::string_view name = argument.substr(0, equals);
-    const auto* rule =
-        std::find_if(std::begin(kOptions), std::end(kOptions), [&](const OptionRule& r) { return r.name == name; });
-    if (rule == std::end(kOptions)) {
-      return std::unexpected(argument.starts_with('-') ? "unknown option " + std::string(name)
-                                                       : "unexpected argument " + std::string(argument));
-    }
-    std::string_view value;
-    if (rule->value.empty()) {
-      if (equals != std::string_view::npos) return std::unexpected(std::string(name) + " takes no value");
-    } else if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      return std::unexpected(std::string(name) + " needs a value");
-    }
-    if (std::optional<std::string> wrong = rule->apply(options, value)) return std::unexpected(std::move(*wrong));
-  }
-  return options;
+  return console::readOptions(console::CommandLine<SelfTestOptions>{kOptions, kAliases}, arguments);
 }
 
 bool caseSelected(const SelfTestOptions& options, std::string_view caseName) {
@@ -123,12 +63,7 @@ std::string helpText() {
       "what the probe game received, or what the failure box said, with what the launcher must do. Prints a\n"
       "table: case, result, what differed.\n"
       "\nOptions:\n";
-  for (const OptionRule& rule : kOptions) {
-    if (rule.help.empty()) continue;
-    text.append("  ").append(rule.name);
-    if (!rule.value.empty()) text.append(" ").append(rule.value);
-    text.append("\n").append(wrapped(rule.help, "      "));
-  }
+  text += console::optionsHelp<SelfTestOptions>(kOptions);
   text +=
       "\nExit status: 0 when every case passed (under Wine: or is a known Wine difference), 1 when a case\n"
       "failed, 2 when the self-test could not run (bad usage, no launcher or probe beside it).\n";

@@ -169,6 +169,7 @@ TEST(Cases, NamesAreUniqueAndEveryWineDifferenceNamesACase) {
     EXPECT_TRUE(names.insert(row.name).second) << row.name << " twice";
     EXPECT_NE(row.name.find('.'), std::string_view::npos) << row.name << ": group.case";
     EXPECT_NE(row.game.has_value(), row.box.has_value()) << row.name << ": a game or a box, one of them";
+    EXPECT_FALSE(row.covers.empty()) << row.name << ": --list and the README say what each case shows";
   }
   for (const WineDifference& difference : wineDifferences()) {
     EXPECT_TRUE(names.contains(difference.caseName)) << difference.caseName << " is no case: the difference never applies";
