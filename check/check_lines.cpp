@@ -184,7 +184,10 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     case ManifestKey::Verbatim: checkVerbatim(checking, line); return;
     case ManifestKey::Env:
     case ManifestKey::Forward:
-    case ManifestKey::Language: return;
+    case ManifestKey::Language:
+    case ManifestKey::Wait:
+    case ManifestKey::Watch:
+    case ManifestKey::Keep: return;
   }
 }
 

@@ -4,6 +4,7 @@
 //
 // Input: the first byte picks the game folder, the rest is the manifest text (any bytes; the
 // launcher only hands over valid UTF-8, but the reader must hold up to anything).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -95,6 +96,17 @@ WinPath resolveValue(const WinPath& gameFolder, std::string_view value, bool wit
   return resolveManifestPath(gameFolder, value);
 }
 
+// A "watch" or "keep" number read another way: digits only, leading zeros dropped, then at most
+// two digits left, compared with the range.
+std::optional<unsigned> numberIn(std::string_view value, unsigned low, unsigned high) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  std::string_view significant = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+  if (significant.size() > 2) return std::nullopt;
+  unsigned number = significant.empty() ? 0u : static_cast<unsigned>(std::stoul(std::string(significant)));
+  if (number < low || number > high) return std::nullopt;
+  return number;
+}
+
 LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder, bool withPlayersFolders) {
   LaunchPlan plan;
   for (std::string_view line : linesOf(text)) {
@@ -112,6 +124,9 @@ LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder, bool
     if (key == "stdout") plan.standardOutput = std::string(value);
     if (key == "stderr") plan.standardError = std::string(value);
     if (key == "language") plan.language = std::string(value);
+    if (key == "wait" && value == "game") plan.waitForGame = true;
+    if (key == "watch" && numberIn(value, 1, 60)) plan.watchSeconds = numberIn(value, 1, 60);
+    if (key == "keep" && numberIn(value, 0, 9)) plan.keepLogs = *numberIn(value, 0, 9);
     if (key == "env") {
       std::size_t split = value.find('=');
       if (split != std::string_view::npos) {
@@ -140,13 +155,17 @@ std::string describe(const LaunchPlan& plan) {
   out += "], stdout " + describe(plan.standardOutput) + ", stderr " + describe(plan.standardError);
   out += plan.forwardArguments ? ", forwards arguments" : "";
   out += ", language " + describe(plan.language);
+  out += plan.waitForGame ? ", waits for the game" : "";
+  out += ", watch " + (plan.watchSeconds ? std::to_string(*plan.watchSeconds) : std::string("none"));
+  out += ", keep " + std::to_string(plan.keepLogs);
   return out;
 }
 
 bool samePlan(const LaunchPlan& a, const LaunchPlan& b) {
   return a.exe == b.exe && a.cwd == b.cwd && a.args == b.args && a.env == b.env &&
          a.standardOutput == b.standardOutput && a.standardError == b.standardError &&
-         a.forwardArguments == b.forwardArguments && a.language == b.language;
+         a.forwardArguments == b.forwardArguments && a.language == b.language && a.waitForGame == b.waitForGame &&
+         a.watchSeconds == b.watchSeconds && a.keepLogs == b.keepLogs;
 }
 
 }  // namespace

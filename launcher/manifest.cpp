@@ -46,6 +46,9 @@ std::optional<ManifestKey> keyNamed(std::string_view key) {
   if (key == "verbatim") return ManifestKey::Verbatim;
   if (key == "forward") return ManifestKey::Forward;
   if (key == "language") return ManifestKey::Language;
+  if (key == "wait") return ManifestKey::Wait;
+  if (key == "watch") return ManifestKey::Watch;
+  if (key == "keep") return ManifestKey::Keep;
   return std::nullopt;
 }
 
@@ -62,8 +65,23 @@ std::string_view manifestKeyName(ManifestKey key) {
     case ManifestKey::Verbatim: return "verbatim";
     case ManifestKey::Forward: return "forward";
     case ManifestKey::Language: return "language";
+    case ManifestKey::Wait: return "wait";
+    case ManifestKey::Watch: return "watch";
+    case ManifestKey::Keep: return "keep";
   }
   return {};
+}
+
+std::optional<unsigned> manifestNumber(std::string_view value, ManifestNumberRange range) {
+  if (value.empty()) return std::nullopt;
+  unsigned number = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<unsigned>(c - '0');
+    if (number > range.high) return std::nullopt;  // also keeps a long value from overflowing
+  }
+  if (number < range.low) return std::nullopt;
+  return number;
 }
 
 ManifestLine readManifestLine(std::string_view raw, std::size_t number) {
@@ -148,6 +166,15 @@ void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath
     case ManifestKey::Stdout: plan.standardOutput = std::string(line.value); break;
     case ManifestKey::Stderr: plan.standardError = std::string(line.value); break;
     case ManifestKey::Language: plan.language = std::string(line.value); break;
+    case ManifestKey::Wait:
+      if (line.value == kWaitGame) plan.waitForGame = true;
+      break;
+    case ManifestKey::Watch:
+      if (std::optional<unsigned> seconds = manifestNumber(line.value, kWatchSecondsRange)) plan.watchSeconds = seconds;
+      break;
+    case ManifestKey::Keep:
+      if (std::optional<unsigned> count = manifestNumber(line.value, kKeepLogsRange)) plan.keepLogs = *count;
+      break;
   }
 }
 

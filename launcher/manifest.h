@@ -29,6 +29,21 @@ struct LaunchArgument {
 // The only value of "forward" that does something.
 inline constexpr std::string_view kForwardArguments = "arguments";
 
+// The only value of "wait": the launcher stays until the game and everything it started have ended.
+inline constexpr std::string_view kWaitGame = "game";
+
+// What a "watch" or "keep" value may be: decimal digits only (no sign, no blanks), from `low` to
+// `high`. Leading zeros are allowed ("05" is 5).
+struct ManifestNumberRange {
+  unsigned low;
+  unsigned high;
+};
+inline constexpr ManifestNumberRange kWatchSecondsRange{1, 60};
+inline constexpr ManifestNumberRange kKeepLogsRange{0, 9};
+
+// The number a "watch" or "keep" value gives, or nothing for a value the launcher ignores.
+std::optional<unsigned> manifestNumber(std::string_view value, ManifestNumberRange range);
+
 // The parsed launch manifest.
 struct LaunchPlan {
   std::optional<WinPath> exe;
@@ -41,6 +56,12 @@ struct LaunchPlan {
   // The value of the last "language" line, as written: the language the installer chose, which
   // the failure box speaks where the launcher has a table for it.
   std::optional<std::string> language;
+
+  // The game's life. Each from the last line with a valid value; a line with any other value
+  // changes nothing, as an unknown "forward" value does.
+  bool waitForGame = false;                  // a "wait=game" line
+  std::optional<unsigned> watchSeconds;      // "watch=1" to "watch=60"
+  unsigned keepLogs = 0;                     // "keep=0" to "keep=9"; 0 keeps no earlier session's log
 
   // The cwd lies below one of the player's folders: how many leading bytes of it are that folder.
   std::optional<std::size_t> cwdFolderLength;
@@ -55,7 +76,7 @@ struct LaunchPlan {
 const SystemError* folderErrorOf(const LaunchPlan& plan);
 
 // The keys the launcher knows.
-enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward, Language };
+enum class ManifestKey { Exe, Cwd, Arg, Env, Stdout, Stderr, Verbatim, Forward, Language, Wait, Watch, Keep };
 
 // The key as written in a manifest ("exe", "stdout", ...).
 std::string_view manifestKeyName(ManifestKey key);
@@ -102,8 +123,9 @@ void forEachManifestLine(std::string_view text, Visit&& visit) {
 // What an applied line does to the plan; lines of any other kind change nothing. `exe`, `cwd` and
 // `arg` values are resolved against the game folder here, or against the player's folder they
 // start at (looked up in `folders`; without them every value is relative to the game folder). A
-// "forward" line with a value other than "arguments" changes nothing either, as a line with an
-// unknown key would.
+// "forward" line with a value other than "arguments", a "wait" line other than "wait=game", and a
+// "watch" or "keep" line whose value is no number in its range change nothing either, as a line
+// with an unknown key would.
 void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath& gameFolder,
                        KnownFolders* folders = nullptr);
 

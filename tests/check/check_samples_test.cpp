@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "check/check.h"
+#include "check/findings.h"
 #include "check/output.h"
 #include "check/player_machine.h"
+#include "check/tool.h"
 #include "platform/wide.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/check_samples.h"
@@ -20,13 +22,40 @@ using samples::Sample;
 
 constexpr std::string_view kRoot = "C:\\Games\\Sample";
 
-std::vector<std::string> findingKeys(const CheckReport& report) {
+// A finding as "severity CODE@LINE", sorted by code and line.
+std::vector<std::string> sortedByCode(std::vector<std::pair<std::string, std::string_view>> findings) {
+  std::sort(findings.begin(), findings.end());
   std::vector<std::string> keys;
-  for (const Finding& finding : report.findings) {
-    keys.push_back(std::string(finding.code) + (finding.line ? "@" + std::to_string(*finding.line) : ""));
-  }
-  std::sort(keys.begin(), keys.end());
+  for (const auto& [key, severity] : findings) keys.push_back(std::string(severity) + " " + key);
   return keys;
+}
+
+std::vector<std::string> findingKeys(const CheckReport& report) {
+  std::vector<std::pair<std::string, std::string_view>> findings;
+  for (const Finding& finding : report.findings) {
+    findings.emplace_back(std::string(finding.code) + (finding.line ? "@" + std::to_string(*finding.line) : ""),
+                          severityName(finding.severity));
+  }
+  return sortedByCode(std::move(findings));
+}
+
+// A sample's finding is "CODE@LINE" at the severity the findings table gives the code, or
+// "severity CODE@LINE" where the tool reports it at another one.
+std::vector<std::string> expectedKeys(const std::vector<std::string>& written) {
+  std::vector<std::pair<std::string, std::string_view>> findings;
+  for (const std::string& text : written) {
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string::npos) {
+      std::optional<Severity> severity = severityNamed(text.substr(0, blank));
+      EXPECT_TRUE(severity) << text;
+      findings.emplace_back(text.substr(blank + 1), severity ? severityName(*severity) : "?");
+      continue;
+    }
+    const FindingRule* rule = findingRule(text.substr(0, text.find('@')));
+    EXPECT_NE(rule, nullptr) << text;
+    findings.emplace_back(text, rule ? severityName(rule->severity) : "?");
+  }
+  return sortedByCode(std::move(findings));
 }
 
 std::string systemFolder() { return fromWide(*machineSystemDirectory()); }
@@ -44,13 +73,20 @@ TEST_P(CheckSamples, FindingsAndPlan) {
       {.gameFolder = samples::utf8(folder), .installRoot = std::string(kRoot), .launcherArguments = sample.launcherArguments});
   ASSERT_TRUE(report) << report.error();
 
-  std::vector<std::string> expected = sample.findings;
+  std::vector<std::string> written = sample.findings;
 #ifndef _WIN32
-  expected.insert(expected.end(), sample.linuxOnlyFindings.begin(), sample.linuxOnlyFindings.end());
+  written.insert(written.end(), sample.linuxOnlyFindings.begin(), sample.linuxOnlyFindings.end());
 #endif
-  std::sort(expected.begin(), expected.end());
+  const std::vector<std::string> expected = expectedKeys(written);
   EXPECT_EQ(findingKeys(*report), expected) << formatText(*report);
   for (const std::string& text : sample.says) EXPECT_NE(formatText(*report).find(text), std::string::npos) << text;
+
+  // The whole tool on the same folder: an error among the findings, and only an error, fails it.
+  std::vector<std::string> arguments = {samples::utf8(folder), "--install-root", std::string(kRoot)};
+  if (sample.launcherArguments) arguments.insert(arguments.end(), {"--launcher-arguments", *sample.launcherArguments});
+  const bool anError = std::any_of(expected.begin(), expected.end(),
+                                   [](const std::string& key) { return key.starts_with("error "); });
+  EXPECT_EQ(runCheckTool(arguments).exitStatus, anError ? kExitFindings : kExitClean);
 
   if (sample.failureMessage != 0) {
     ASSERT_TRUE(report->failure) << formatText(*report);

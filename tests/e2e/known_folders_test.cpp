@@ -21,6 +21,34 @@ std::string unixUser() {
   return entry ? entry->pw_name : "";
 }
 
+// One of the player's folders taken out of the suite's prefix for one test, on the Linux side,
+// and put back when the test ends, whatever it did; one that a run stopped half-way left aside
+// is put back first. Whatever the test made in its place is removed.
+class FolderTakenAway {
+ public:
+  explicit FolderTakenAway(std::filesystem::path folder)
+      : folder_(std::move(folder)), aside_(folder_.string() + ".taken away by a test") {
+    std::error_code error;
+    if (!std::filesystem::exists(folder_) && std::filesystem::exists(aside_)) std::filesystem::rename(aside_, folder_, error);
+    std::filesystem::rename(folder_, aside_, error);
+    taken_ = !error && !std::filesystem::exists(folder_);
+  }
+  FolderTakenAway(const FolderTakenAway&) = delete;
+  FolderTakenAway& operator=(const FolderTakenAway&) = delete;
+  ~FolderTakenAway() {
+    if (!taken_) return;
+    std::error_code error;
+    std::filesystem::remove_all(folder_, error);
+    std::filesystem::rename(aside_, folder_, error);
+  }
+  bool taken() const { return taken_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path aside_;
+  bool taken_ = false;
+};
+
 class KnownFoldersTest : public LauncherTest {
  protected:
   // The player's profile in the suite's prefix, as Linux sees it and as the game sees it.
@@ -116,6 +144,35 @@ TEST_F(KnownFoldersTest, LogWorkingDirectoryAndSettingsAreInThePlayersFolders) {
   std::filesystem::remove(game->root() / "report.txt");
   std::filesystem::remove(game->root() / "report.txt.done");
   EXPECT_EQ(snapshotOf(game->root()), before);
+}
+
+// A player whose Saved Games folder is gone: the system is asked for the folder as it is, so the
+// launch stops with the start message, the tool predicts that box, and neither makes the folder.
+TEST_F(KnownFoldersTest, APlayersFolderThatIsMissingStopsTheLaunchAndIsNotMade) {
+  const std::filesystem::path saves = profile() / "Saved Games";
+  FolderTakenAway takenAway(saves);
+  ASSERT_TRUE(takenAway.taken()) << saves;
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest("exe=probe.exe\ncwd={SavedGames}/Fjordwacht\n");
+
+  ProcessOptions check = SharedSessions::get().wine().command(
+      {(paths.windowsBuild / "tollvane-check.exe").string(), "--format", "json", windowsPathOf(game->root())});
+  check.standardOutput = game->root().parent_path() / "check.json";
+  ExitStatus checkStatus = runProcess(check, std::chrono::seconds(120));
+  EXPECT_EQ(checkStatus.code, 1) << "the tool must find the error that stops the launch";
+  std::optional<json::Value> prediction = json::parse(readWholeFile(check.standardOutput));
+  ASSERT_TRUE(prediction) << readWholeFile(check.standardOutput);
+  EXPECT_FALSE(std::filesystem::exists(saves)) << "the tool made the folder";
+
+  BoxRun run = launchExpectingBox(*game);
+  EXPECT_EQ(run.exit.code, 1);
+  ASSERT_EQ(run.texts.size(), 1u);
+  const std::string shown = run.texts[0].utf8();
+  EXPECT_TRUE(shown.starts_with("Could not start " + windowsPathOf(game->root()) + "\\probe.exe: ")) << shown;
+  EXPECT_EQ((*prediction)["failure"]["text"].text, shown);
+  EXPECT_FALSE(std::filesystem::exists(game->root() / "report.txt")) << "the game ran";
+  EXPECT_FALSE(std::filesystem::exists(saves)) << "the launcher made the folder";
 }
 
 TEST_F(KnownFoldersTest, AnyOtherFirstPieceIsStillANameInTheGameFolder) {

@@ -114,6 +114,10 @@ TEST(KnownFolders, ARelativeValueStaysBelowTheWorkingDirectorysFolder) {
       {"", kSaved.size()},
       {"C:\\Logs\\out.txt", std::nullopt},
       {"\\Logs\\out.txt", std::nullopt},
+      // An absolute value is never the launcher's to make folders for, even where it spells a
+      // path below the working directory's folder.
+      {"C:\\Users\\Ada\\Saved Games\\Fjordwacht\\logs\\out.txt", std::nullopt},
+      {"C:\\Users\\Ada\\Saved Games", std::nullopt},
       {"{LocalAppData}/out.txt", kLocal.size()},
   };
   Profile profile;

@@ -39,6 +39,10 @@ TEST(ManifestLines, EachLineSaysWhatTheReaderMadeOfIt) {
       {"exe= game.exe \r", Kind::Applied, "exe= game.exe", "exe", " game.exe", ManifestKey::Exe},
       {"stderr=", Kind::Applied, "stderr=", "stderr", "", ManifestKey::Stderr},
       {"arg=a=b\rc", Kind::Applied, "arg=a=b\rc", "arg", "a=b\rc", ManifestKey::Arg},
+      // A value the reader ignores still makes an applied line of its key, for the check to name.
+      {"watch=0", Kind::Applied, "watch=0", "watch", "0", ManifestKey::Watch},
+      {"wait=soon", Kind::Applied, "wait=soon", "wait", "soon", ManifestKey::Wait},
+      {"keep=1", Kind::Applied, "keep=1", "keep", "1", ManifestKey::Keep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raw);

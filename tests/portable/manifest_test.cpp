@@ -147,5 +147,45 @@ TEST(LaunchManifest, HugeLinesAndManyLinesParse) {
   EXPECT_EQ(parse(manyLines).env.size(), 500000u);
 }
 
+// wait, watch and keep: the last line with a valid value counts; any other value changes nothing,
+// neither setting the key nor undoing an earlier valid line.
+TEST(LaunchManifest, LifeKeys) {
+  struct Case {
+    std::string_view text;
+    bool wait;
+    std::optional<unsigned> watch;
+    unsigned keep;
+  };
+  const Case cases[] = {
+      {"exe=g.exe", false, std::nullopt, 0},
+      {"wait=game\nwatch=5\nkeep=1", true, 5u, 1},
+      {"watch=1\nkeep=0", false, 1u, 0},
+      {"watch=60\nkeep=9", false, 60u, 9},
+      {"watch=05\nkeep=09", false, 5u, 9},
+      // out of range
+      {"watch=0\nkeep=10", false, std::nullopt, 0},
+      {"watch=61", false, std::nullopt, 0},
+      {"watch=99999999999999999999999\nkeep=4294967297", false, std::nullopt, 0},
+      // not plain decimal digits
+      {"watch=\nkeep=", false, std::nullopt, 0},
+      {"watch=+5\nwatch=-5\nwatch= 5\nwatch=5s\nwatch=0x10\nwatch=1.5", false, std::nullopt, 0},
+      {"keep=one\nkeep=\xEF\xBC\x93", false, std::nullopt, 0},  // a full-width digit is no digit
+      {"wait=Game\nwait=yes\nwait=1\nwait= game\nwait=", false, std::nullopt, 0},
+      {"Wait=game\nWATCH=5\nkeep =1", false, std::nullopt, 0},
+      {"watch=5 \r\nkeep=2\t", false, 5u, 2},
+      // repeated: the last valid line counts, a bad later one changes nothing
+      {"watch=5\nwatch=10\nkeep=3\nkeep=1", false, 10u, 1},
+      {"wait=game\nwait=no\nwatch=5\nwatch=0\nkeep=2\nkeep=x", true, 5u, 2},
+      {"keep=3\nkeep=0", false, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LaunchPlan plan = parse(c.text);
+    EXPECT_EQ(plan.waitForGame, c.wait);
+    EXPECT_EQ(plan.watchSeconds, c.watch);
+    EXPECT_EQ(plan.keepLogs, c.keep);
+  }
+}
+
 }  // namespace
 }  // namespace tollvane

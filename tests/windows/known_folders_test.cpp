@@ -107,26 +107,55 @@ TEST_F(PlayersFoldersTest, NothingIsCreatedInTheGameFolderOrOutsideThePlayersFol
   EXPECT_FALSE(exists(game() + "\\logs"));
   EXPECT_FALSE(exists(temporary.file("Escaped")));
   EXPECT_FALSE(exists(profile() + "\\a"));
+
+  // An absolute value is written where it points, though it spells a path below a working
+  // directory in the player's folder: what is missing there is not made.
+  const std::string workingDirectory = profile() + "\\Fjordwacht";
+  ASSERT_TRUE(CreateDirectoryW(toWideChars(workingDirectory).c_str(), nullptr));
+  LaunchPlan plan;
+  plan.standardOutput = workingDirectory + "\\logs\\out.txt";
+  OutputFiles files = openOutputFiles(plan, ResolvedPath{WinPath(workingDirectory), profile().size()}, folders);
+  EXPECT_FALSE(files.standardOutput);
+  EXPECT_FALSE(exists(workingDirectory + "\\logs"));
 }
 
 TEST_F(PlayersFoldersTest, AFolderThatCannotBeHadLeavesTheStreamOnTheNullDevice) {
-  LaunchPlan plan;
-  plan.standardOutput = "{LocalAppData}/Nordlicht/out.txt";
-  plan.standardError = "err.txt";
-  KnownFolders folders(failingLookup());
-  OutputFiles files = openOutputFiles(plan, ResolvedPath{WinPath(game()), std::nullopt}, folders);
-  EXPECT_FALSE(files.standardOutput);
-  EXPECT_TRUE(files.standardError);
+  // The value as written, joined to the working directory, must not stand in for the folder:
+  // each of these could be opened there (the game folder has a folder `{RoamingAppData}`).
+  ASSERT_TRUE(CreateDirectoryW(toWideChars(game() + "\\{RoamingAppData}").c_str(), nullptr));
+  const std::string_view values[] = {"{LocalAppData}/Nordlicht/out.txt", "{LocalAppData}", "{RoamingAppData}/out.txt"};
+  for (std::string_view value : values) {
+    SCOPED_TRACE(value);
+    LaunchPlan plan;
+    plan.standardOutput = std::string(value);
+    plan.standardError = "err.txt";
+    KnownFolders folders(failingLookup());
+    OutputFiles files = openOutputFiles(plan, ResolvedPath{WinPath(game()), std::nullopt}, folders);
+    EXPECT_FALSE(files.standardOutput);
+    EXPECT_TRUE(files.standardError);
+  }
   EXPECT_FALSE(exists(profile() + "\\Nordlicht"));
+  EXPECT_FALSE(exists(game() + "\\{LocalAppData}"));
+  EXPECT_FALSE(exists(game() + "\\{RoamingAppData}\\out.txt"));
 }
 
 TEST_F(PlayersFoldersTest, AWorkingDirectoryBelowThePlayersFolderIsCreatedForTheStart) {
-  writeManifest("exe=" + commandInterpreter() +
-                "\nverbatim=/c\nverbatim=exit\ncwd={SavedGames}/Fjordwacht/saves\nstdout=logs/out.txt\n");
-  ASSERT_TRUE(launchFromGameFolder(WinPath(game()), lookup()));
-  EXPECT_TRUE(isFolder(profile() + "\\Fjordwacht\\saves"));
+  // Alone, and with an output file below it, whose folders would make the working directory too.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"Alone", ""},
+      {"WithOutput", "stdout=logs/out.txt\n"},
+  };
+  for (const auto& [name, output] : cases) {
+    SCOPED_TRACE(name);
+    const std::string folder = "Fjordwacht" + std::string(name);
+    writeManifest("exe=" + commandInterpreter() + "\nverbatim=/c\nverbatim=exit\ncwd={SavedGames}/" + folder +
+                  "/saves\n" + std::string(output));
+    auto launched = launchFromGameFolder(WinPath(game()), lookup());
+    ASSERT_TRUE(launched) << failureText(launched.error(), builtInBoxTexts());
+    EXPECT_TRUE(isFolder(profile() + "\\" + folder + "\\saves"));
+  }
   // An output file relative to that working directory lies below the player's folder too.
-  EXPECT_TRUE(exists(profile() + "\\Fjordwacht\\saves\\logs\\out.txt"));
+  EXPECT_TRUE(exists(profile() + "\\FjordwachtWithOutput\\saves\\logs\\out.txt"));
 }
 
 TEST_F(PlayersFoldersTest, AFolderThatCannotBeHadStopsTheLaunchWithTheStartMessage) {
