@@ -57,10 +57,12 @@ bench-startup: windows
 # Signed copies of the Windows programs in build/signed/:
 #   make sign SIGN_CERT=studio.pem SIGN_KEY=studio.key [SIGN_TIMESTAMP_URL=http://...]
 #   make sign SIGN_CERT=studio.pem SIGN_PKCS11_MODULE=vendor-pkcs11.so SIGN_PKCS11_KEY='pkcs11:...'
-# SIGN_INPUT="a.exe b.msi" signs those files instead, each copy keeping its name.
+# SIGN_INPUT="a.exe b.msi" signs those files instead, each copy keeping its name; one file a line
+# (SIGN_INPUT="$$(printf '%s\n' build/installers/*.exe)") or SIGN_INPUT_LIST=list.txt for names
+# with blanks.
 # A key passphrase or a token's PIN goes in a file (SIGN_KEY_PASSWORD_FILE, SIGN_PKCS11_PIN_FILE)
 # or the environment (SIGN_KEY_PASSWORD, SIGN_PKCS11_PIN), never on the command line.
-export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT SIGN_INPUT \
+export SIGN_CERT SIGN_KEY SIGN_PKCS12 SIGN_KEY_PASSWORD_FILE SIGN_TIMESTAMP_URL SIGN_OUT SIGN_INPUT SIGN_INPUT_LIST \
        SIGN_PKCS11_MODULE SIGN_PKCS11_KEY SIGN_PKCS11_PIN_FILE SIGN_PKCS11_ENGINE
 sign: windows
 	@bash scripts/sign

@@ -101,7 +101,9 @@ void reportStartError(Checking& checking, const SystemError& error, const StartC
                  "name the exe by its path in the game folder", Severity::Warning);
     return;
   } else {
-    checking.add("TV064", exePlace(checking), "the launcher cannot start the game: " + errorText(error),
+    // The error's text as the box words it, the program's name in place of a "%1".
+    checking.add("TV064", exePlace(checking),
+                 "the launcher cannot start the game: " + startFailure(checking.plan.exe->view(), error).error,
                  "correct the exe, env or cwd lines");
   }
   checking.fail(startFailure(checking.plan.exe->view(), error));

@@ -19,7 +19,12 @@ LaunchFailure manifestUnreadableFailure() { return {3, {}, {}}; }
 LaunchFailure noExecutableFailure() { return {4, {}, {}}; }
 LaunchFailure executableMissingFailure(std::string_view exePath) { return {5, displayed(exePath), {}}; }
 LaunchFailure startFailure(std::string_view exePath, const SystemError& error) {
-  return {6, displayed(exePath), errorText(error)};
+  std::string shown = displayed(exePath);
+  // A system text about the program ("%1 is not a valid Win32 application.") names it by its
+  // file name; the whole path is already at the start of the message.
+  std::string_view name = fileName(shown).value_or(std::string_view(shown));
+  std::string text = errorText(error, name);
+  return {6, std::move(shown), std::move(text)};
 }
 
 std::string failureText(const LaunchFailure& failure, const BoxTexts& texts) {

@@ -86,12 +86,26 @@ inline bool operator==(const SystemError::Wrapped& a, const SystemError::Wrapped
 template <class T>
 using Result = std::expected<T, SystemError>;
 
-// The display text of any error: for an OS error the system's text, then " (os error N)".
-// Never fails.
-std::string errorText(const SystemError& error);
+// The display text of any error: for an OS error the system's text with its inserts put into
+// words (see systemTextWithInserts), then " (os error N)". `firstInsert` fills the text's "%1":
+// the file name of the program the failure is about, where there is one. Never fails.
+std::string errorText(const SystemError& error, std::string_view firstInsert = {});
 
-// The system's message text for a Windows error code, or a fallback text. Never fails.
-// On Windows through FormatMessageW; the host build, which has no message table, gives the
+// A system text as a player may read it. Texts are looked up with their inserts left in place,
+// since the system cannot know what fills them; here "%1" (also "%1!s!") becomes `firstInsert`
+// when it is the text's only positional insert and `firstInsert` is not empty. Every other insert
+// becomes an ellipsis: "%1" beside "%2" (a text with several speaks of other things than the
+// program), "%2" to "%99" with or without a "!format!", and the printf style of status texts
+// ("%hs", "%s", "%08lx", "%p"…), whose values the launcher does not have.
+// The escapes become what they stand for ("%%" a percent sign, "%n" a line break, "%r" a carriage
+// return, "%t" a tab, "%." "%!" "% " the character), "%0" ends the text, and a "%" that starts
+// none of these stays. Trailing blanks are trimmed as in the lookup. What fills an insert is
+// copied as it is and never read for inserts itself.
+std::string systemTextWithInserts(std::string_view text, std::string_view firstInsert);
+
+// The system's message text for a Windows error code, or a fallback text, with its inserts as
+// the system holds them ("%1" and the like stay). Never fails. On Windows through FormatMessageW;
+// the host build, which has no message table, knows a few English texts and otherwise gives the
 // fallback text.
 std::string osErrorText(std::int32_t code);
 

@@ -86,7 +86,7 @@ std::vector<FailureCase> failureCases() {
          writeFile(game.root() / "game.exe", "this is not a program\n");
          game.writeManifest("exe=game.exe\n");
        },
-       "Could not start {game}\\game.exe: Bad EXE format for %1. (os error 193)", false},
+       "Could not start {game}\\game.exe: Bad EXE format for game.exe. (os error 193)", false},
   };
 }
 

@@ -58,15 +58,23 @@ class SigningTest : public LauncherTest {
   // scripts/sign on the suite's Windows build, with these variables, into folder/signed.
   // Variables not given are empty, whatever the suite's own environment holds.
   CommandResult sign(const std::vector<std::pair<std::string, std::string>>& variables) {
+    return signFrom({}, variables);
+  }
+
+  // The same, started in `from` (relative paths in the variables are taken from there).
+  CommandResult signFrom(const std::filesystem::path& from,
+                         const std::vector<std::pair<std::string, std::string>>& variables) {
     std::vector<std::pair<std::string, std::string>> environment = {
         {"SIGN_CERT", ""}, {"SIGN_KEY", ""}, {"SIGN_PKCS12", ""}, {"SIGN_KEY_PASSWORD", ""},
-        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}, {"SIGN_INPUT", ""},
+        {"SIGN_KEY_PASSWORD_FILE", ""}, {"SIGN_TIMESTAMP_URL", ""}, {"SIGN_INPUT", ""}, {"SIGN_INPUT_LIST", ""},
         {"SIGN_PKCS11_MODULE", ""}, {"SIGN_PKCS11_KEY", ""}, {"SIGN_PKCS11_PIN", ""},
         {"SIGN_PKCS11_PIN_FILE", ""}, {"SIGN_PKCS11_ENGINE", ""}};
     environment.insert(environment.end(), variables.begin(), variables.end());
     environment.emplace_back("SIGN_OUT", signedFolder().string());
     environment.emplace_back("TOLLVANE_WINDOWS_BUILD", paths.windowsBuild.string());
-    return runCommand({"bash", (paths.scripts / "sign").string()}, folder_ / "sign.log", environment);
+    std::vector<std::string> command = {"bash", (paths.scripts / "sign").string()};
+    if (!from.empty()) command = {"bash", "-c", "cd \"$0\" && exec bash \"$1\"", from.string(), command[1]};
+    return runCommand(command, folder_ / "sign.log", environment);
   }
 
   CommandResult verify(const std::filesystem::path& program) {
@@ -197,6 +205,75 @@ TEST_F(SigningTest, SignInputSignsEachFileUnderItsOwnName) {
     EXPECT_NE(signing.output.find("sign: " + (signedFolder() / name).string()), std::string::npos) << signing.output;
   }
   EXPECT_FALSE(std::filesystem::exists(signedFolder() / "tollvane.exe")) << "the build's launcher was signed too";
+}
+
+// Installers as make installers names them, after a game and a studio with blanks, & and letters
+// beyond ASCII in their names: given by the whole name, one a line in SIGN_INPUT, or in a list
+// file (saved on Windows, with CR LF), each is signed whole under its own name, as a relative path
+// from the folder the signing was started in too.
+TEST_F(SigningTest, SignInputTakesNamesWithBlanksAndLettersBeyondAsciiOneALine) {
+  const std::string nsis = "Fj\xC3\xA4ll & Fika-nsis.exe";
+  const std::string inno = "Fj\xC3\xA4ll & Fika-inno.exe";
+  std::filesystem::path installers = folder_ / "build" / "installers";
+  copyTo(paths.launcher(), installers / nsis);
+  copyTo(paths.launcher(), installers / inno);
+  const std::string nsisPath = (installers / nsis).string();
+  const std::string innoPath = (installers / inno).string();
+  writeFile(folder_ / "sign-list.txt", "build/installers/" + nsis + "\r\n\r\n" + innoPath + "\r\n");
+
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::vector<std::string> signedNames;
+  };
+  const Case cases[] = {
+      {"one file by its whole name", {{"SIGN_INPUT", nsisPath}}, {nsis}},
+      {"one file a line", {{"SIGN_INPUT", nsisPath + "\n" + innoPath}}, {nsis, inno}},
+      {"one file and a line end", {{"SIGN_INPUT", nsisPath + "\n"}}, {nsis}},
+      {"a list file, CR LF and a relative path", {{"SIGN_INPUT_LIST", "sign-list.txt"}}, {nsis, inno}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(signedFolder());
+    auto variables = keyFiles();
+    variables.insert(variables.end(), c.variables.begin(), c.variables.end());
+    CommandResult signing = signFrom(folder_, variables);
+    ASSERT_TRUE(signing.succeeded()) << signing.output;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(signedFolder())) {
+      (void)entry;
+      ++count;
+    }
+    EXPECT_EQ(count, c.signedNames.size()) << signing.output;
+    for (const std::string& name : c.signedNames) {
+      CommandResult verified = verify(signedFolder() / name);
+      EXPECT_TRUE(verified.succeeded()) << name << "\n" << verified.output;
+      EXPECT_NE(signing.output.find("sign: " + (signedFolder() / name).string() + " (Authenticode"), std::string::npos)
+          << signing.output;
+    }
+  }
+  EXPECT_EQ(readWholeFile(installers / nsis), readWholeFile(paths.launcher())) << "the file given was changed";
+
+  // Two such names on one line are split at blanks, as a line that is no file's name is, and
+  // refused before anything is signed; so are a list that names nothing and both ways at once.
+  const Case refused[] = {
+      {"SIGN_INPUT: no file " + (installers / "Fj\xC3\xA4ll").string() + "\n",
+       {{"SIGN_INPUT", nsisPath + " " + (folder_ / "nordlicht.exe").string()}}, {}},
+      {"SIGN_INPUT_LIST names no file", {{"SIGN_INPUT_LIST", (folder_ / "empty.txt").string()}}, {}},
+      {"give SIGN_INPUT or SIGN_INPUT_LIST, not both",
+       {{"SIGN_INPUT", nsisPath + "\n"}, {"SIGN_INPUT_LIST", "sign-list.txt"}}, {}},
+  };
+  writeFile(folder_ / "empty.txt", "\n\n");
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(signedFolder());
+    auto variables = keyFiles();
+    variables.insert(variables.end(), c.variables.begin(), c.variables.end());
+    CommandResult signing = signFrom(folder_, variables);
+    EXPECT_FALSE(signing.succeeded());
+    EXPECT_NE(signing.output.find(c.name), std::string::npos) << signing.output;
+    EXPECT_FALSE(std::filesystem::exists(signedFolder() / nsis));
+  }
 }
 
 // A list that would overwrite one copy with another, or lose a file, is refused before anything
