@@ -58,13 +58,13 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
     tables = std::move(*read);
   }
   std::optional<std::uint16_t> language;
-  if (options->language) language = languageIdForTag(*options->language);
+  if (options->language) language = displayLanguageForText(*options->language);
 
   ToolRun run;
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
-    CheckOptions check{folder,   options->installRoot, options->ignore, options->asErrors, tables,
-                       language, options->launcherArguments, playerProfile(*options)};
+    CheckOptions check{folder,   options->installRoot,       options->ignore,         options->asErrors, tables,
+                       language, options->launcherArguments, playerProfile(*options), options->language};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());
