@@ -121,6 +121,7 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   checking.report.installRoot = checking.machine.installRoot.text();
   CheckReport report = run(checking, options);
   if (checking.outOfMemory) return std::unexpected("out of memory reading " + report.manifestPath());
+  if (checking.manifestNotAFile) return std::unexpected("the manifest " + report.manifestPath() + " is not a regular file");
   return report;
 }
 

@@ -35,6 +35,8 @@ struct OutputFile {
   std::optional<bool> folderExists;  // nothing: outside the install root, not checked
   // Below one of the player's own folders, where the launcher creates the missing folders at start.
   bool playersFolder = false;
+  // Below one of the player's folders in plain names: the launcher makes its missing folders.
+  bool createdAtStart = false;
 };
 
 struct EnvironmentOverride {
@@ -58,6 +60,8 @@ struct LaunchView {
   std::string workingDirectory;              // as lpCurrentDirectory receives it
   // The working directory is below one of the player's own folders: created at start when missing.
   bool workingDirectoryInPlayersFolder = false;
+  // And in plain names, so that the launcher makes it when it is missing.
+  bool workingDirectoryCreatedAtStart = false;
   std::vector<EnvironmentOverride> environment;  // in the order of the environment block
   std::optional<OutputFile> standardOutput;
   std::optional<OutputFile> standardError;

@@ -5,6 +5,7 @@
 
 #include "check/checking.h"
 #include "check/text.h"
+#include "launcher/known_folders.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "platform/wide.h"
@@ -161,12 +162,23 @@ std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, Laun
 void checkWorkingDirectory(Checking& checking, const ResolvedPath& resolved) {
   const Place place{checking.lastLine(ManifestKey::Cwd), checking.lastLine(ManifestKey::Cwd) ? std::optional<std::size_t>(5) : std::nullopt};
   const WinPath& workingDirectory = resolved.path;
-  if (resolved.folderLength) return;
   std::optional<Result<FileMetadata>> folder = metadataOf(checking.machine, workingDirectory.view());
+  if (resolved.folderLength) {
+    std::optional<std::string_view> name = firstNameNotPlain(workingDirectory.view(), *resolved.folderLength);
+    if (!name) return;
+    const std::optional<bool> exists =
+        folder ? std::optional<bool>(*folder && ((*folder)->attributes & win32::kFileAttributeDirectory)) : std::nullopt;
+    if (exists == true) return;
+    reportNothingCreated(checking, place,
+                         {ManifestKey::Cwd, true, workingDirectory.view(), *name, exists});
+    checking.fail(startFailure(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
+    return;
+  }
   if (folder && (!*folder || !((*folder)->attributes & win32::kFileAttributeDirectory))) {
+    const bool inGameFolder = placeOf(checking.machine, workingDirectory.view()).underInstallRoot;
     checking.add("TV015", place,
-                 "the working directory " + quoted(workingDirectory.text()) +
-                     " does not exist in the folder (or is a file), so the start fails",
+                 "the working directory " + quoted(workingDirectory.text()) + " does not exist" +
+                     (inGameFolder ? " in the folder" : " on this machine") + " (or is a file), so the start fails",
                  "create it or correct cwd");
     checking.fail(startFailure(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
   } else if (folder) {
@@ -179,9 +191,9 @@ void checkWorkingDirectory(Checking& checking, const ResolvedPath& resolved) {
 
 // Whether the system would start the program: a PE image for this machine, and not a DLL.
 void checkImage(Checking& checking, const LaunchView& view) {
-  LocalPlace program = placeOf(checking.machine, view.program);
-  if (!program.underInstallRoot) return;
-  Image image = readImage(program.localPath);
+  std::optional<std::string> program = localPathOf(checking.machine, view.program);
+  if (!program) return;
+  Image image = readImage(*program);
   if (image.kind == ImageKind::NotPe || image.kind == ImageKind::Library || image.kind == ImageKind::OtherMachine) {
     checking.add("TV012", exePlace(checking),
                  "the program " + quoted(view.program) + " is not a Windows program the system can start: " + image.detail,
@@ -275,6 +287,8 @@ void planStart(Checking& checking) {
   view.commandLine = fromWide(prepared->commandLine);
   view.workingDirectory = fromWide(std::u16string_view(directory->data()));
   view.workingDirectoryInPlayersFolder = workingDirectory.folderLength.has_value();
+  view.workingDirectoryCreatedAtStart =
+      workingDirectory.folderLength && !firstNameNotPlain(workingDirectory.path.view(), *workingDirectory.folderLength);
 
   if (!rules::containsSeparator(command.program)) {
     checking.add("TV017", exePlace(checking),

@@ -35,6 +35,9 @@ struct Checking {
   std::vector<std::size_t> argLines = {};                          // the line of each plan.args entry
   std::map<std::size_t, std::vector<std::string>> directives = {};  // line -> codes ignored on it
   bool outOfMemory = false;   // the manifest could not be read for want of memory here
+  // The manifest is there but no regular file (a pipe, a device): reading it could wait for bytes
+  // that never come, so the tool does not run on the folder.
+  bool manifestNotAFile = false;
   bool linesUnreadable = false;  // the text is UTF-16 or UTF-32: its lines say nothing
 
   // Reports a finding with its table's severity, or `severity` where the row allows another.
@@ -68,7 +71,7 @@ bool readManifestFile(Checking& checking, FileText& text);
 void checkLine(Checking& checking, const ManifestLine& line);
 void checkRepeatedKeys(Checking& checking);
 
-// check_paths.cpp: path values and arguments (TV013, TV030 to TV037, TV044, TV070, TV071).
+// check_paths.cpp: path values and arguments (TV013, TV030 to TV038, TV044, TV070 to TV072, TV081).
 void checkPathValue(Checking& checking, const ManifestLine& line);
 // The value written with the player's folder that a `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%`
 // or `%TEMP%` at its start stands for (`{LocalAppData}/...`); nothing for any other value.
@@ -76,6 +79,17 @@ std::optional<std::string> playersFolderSpelling(std::string_view value);
 // TV033: a relative value whose `..` climbs above the game folder, or that starts over from a
 // root or drive; `baseDepth` is how far below the game folder the value's base lies.
 void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth);
+// A working directory or output file below one of the player's folders for which the launcher
+// makes no folder (firstNameNotPlain names `name`) and which is not there already: TV071 as an
+// error for a name Windows changes, TV072 for any other (an error for the working directory).
+struct NothingCreated {
+  ManifestKey key;                  // cwd, stdout or stderr
+  bool workingDirectory;            // the working directory itself, or an output file's folder
+  std::string_view path;            // the resolved path
+  std::string_view name;            // the first name that is no plain one
+  std::optional<bool> folderExists;  // nothing: not checked (the Linux tool)
+};
+void reportNothingCreated(Checking& checking, Place place, const NothingCreated& what);
 void checkArgument(Checking& checking, const ManifestLine& line);
 void checkVerbatim(Checking& checking, const ManifestLine& line);
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what);

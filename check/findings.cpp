@@ -208,12 +208,32 @@ constexpr FindingRule kRules[] = {
     {"TV070", W, "a resolved path under the install root of 260 characters or more",
      "Programs without long-path support fail at 260 characters. Shorten the folder names.",
      "a deep `arg`"},
-    {"TV071", W, "a piece Windows alters or reserves: a trailing dot or blank, or a device name",
-     "Windows removes trailing dots and blanks and reserves device names. Rename the piece.",
-     "`arg=save./slot`, `arg=logs/CON`"},
-    {"TV080", N, "a path the launcher uses lies outside the install root: not checked",
+    {"TV071", W,
+     "a piece Windows alters or reserves: a trailing dot or blank, or a device name (an error for a trailing dot or "
+     "blank in a working directory or output file below one of the player's folders, for which the launcher then "
+     "makes no folder)",
+     "Windows removes trailing dots and blanks and reserves device names. Below the player's folders the launcher "
+     "makes no folder for a value with such a piece, since the folder made would not be the one named. Rename the "
+     "piece.",
+     "`arg=save./slot`, `arg=logs/CON`, `cwd={LocalAppData}/b. /c`"},
+    {"TV072", W,
+     "a working directory or output file below one of the player's folders that is no plain path (`.`, `..`, a "
+     "drive): the launcher makes no folder for it, so the stream is discarded (an error for the working directory, "
+     "whose start fails)",
+     "The launcher makes the missing folders below the player's folders only for plain names, so that nothing is "
+     "made outside them. Write the path below the player's folder without `.`, `..` or a drive.",
+     "`stdout={LocalAppData}/../Escape/out.txt`, `cwd={SavedGames}/X/../Y`"},
+    {"TV080", N, "a path the launcher uses lies outside the install root: not checked (Linux tool; the Windows tool checks it on its own machine)",
      "The tool sees only the game folder. Check the path on the player's machine.",
      "`exe=D:\\Games\\X\\game.exe`"},
+    {"TV081", W,
+     "an absolute path in one user's profile (`C:\\Users\\<name>\\…`, `C:\\Documents and Settings\\<name>\\…`), as an "
+     "installer writes it for the user who runs it",
+     "Written for one user, such as the administrator who installed the game: the other players of the machine have no "
+     "such folder and cannot write to that one, so the start fails or the output is lost. Start the value at one of the "
+     "player's own folders, {LocalAppData}/…, {RoamingAppData}/…, {SavedGames}/… or {Documents}/…, which the launcher "
+     "finds for the player who starts the game.",
+     "`cwd=C:\\Users\\Administrator\\AppData\\Local\\X`, `stdout=C:\\Users\\Ada\\Documents\\log.txt`"},
 };
 
 }  // namespace

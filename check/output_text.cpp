@@ -17,8 +17,17 @@ std::string playersFolderText(std::optional<bool> folderExists) {
   return *folderExists ? "folder exists" : "folder missing: created at start";
 }
 
+// The launcher makes no folder below the player's folder for a value that is no plain path.
+constexpr std::string_view kNothingCreated = "the launcher makes no folder for this value";
+
 std::string outputLine(const std::optional<OutputFile>& file, std::string_view stream) {
   if (!file) return "null device (no " + std::string(stream) + " line)";
+  if (file->playersFolder && !file->createdAtStart) {
+    const std::string_view folder = !file->folderExists   ? "the player's folder"
+                                    : *file->folderExists ? "folder exists"
+                                                          : "folder missing: discarded";
+    return shownText(file->path) + " (" + std::string(folder) + "; " + std::string(kNothingCreated) + ")";
+  }
   if (file->playersFolder) return shownText(file->path) + " (" + playersFolderText(file->folderExists) + ")";
   return shownText(file->path) + " (" + yesNo(file->folderExists, "folder exists", "folder missing: discarded") + ")";
 }
@@ -62,7 +71,11 @@ std::string planText(const LaunchView& launch) {
     out += "\n";
   }
   out += "Working directory: " + shownText(launch.workingDirectory);
-  if (launch.workingDirectoryInPlayersFolder) out += " (the player's folder: created at start)";
+  if (launch.workingDirectoryCreatedAtStart) {
+    out += " (the player's folder: created at start)";
+  } else if (launch.workingDirectoryInPlayersFolder) {
+    out += " (the player's folder; " + std::string(kNothingCreated) + ")";
+  }
   out += "\n";
   out += "Environment:";
   out += launch.environment.empty() ? "       inherited unchanged\n" : "\n";

@@ -78,9 +78,15 @@ Result<ResolvedPath> resolvePathValue(const WinPath& base, std::optional<std::si
 // The folders to create before `path` is used, outermost first, each as the length of the path's
 // text that names it: every folder after the first `folderLength` bytes, and the last piece too
 // when `lastIsFolder` (a working directory) but not when it is a file (an output file). None at
-// all when the path does not continue below the folder in plain names: a "." or ".." piece, or a
-// name with a ':' (another drive, a file's stream), could reach outside it.
+// all when the path does not continue below the folder in plain names (firstNameNotPlain).
 std::vector<std::size_t> foldersToCreate(std::string_view path, std::size_t folderLength, bool lastIsFolder);
+
+// The first name after the folder that is no plain name, for which the launcher creates nothing:
+// a "." or ".." piece, or a name with a ':' (another drive, a file's stream), could reach outside
+// the folder; a name ending in a dot or blank is made without them, so the folder made is not the
+// one named. Nothing when every name is plain. A length that does not end a name of the path
+// gives nothing too: foldersToCreate then makes nothing either.
+std::optional<std::string_view> firstNameNotPlain(std::string_view path, std::size_t folderLength);
 
 namespace rules {
 

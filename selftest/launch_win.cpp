@@ -35,9 +35,39 @@ std::vector<UniqueHandle> childrenOf(DWORD parentId) {
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == parentId) continue;
-    if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) children.emplace_back(child);
+    if (HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID)) {
+      children.emplace_back(child);
+    }
   }
   return children;
+}
+
+// A job for one program and all it starts, its processes ended when the self-test lets go of it
+// (should the self-test itself be ended); nothing where the system makes none.
+UniqueHandle caseJob() {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+DWORD activeProcesses(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr)) {
+    return 0;
+  }
+  return accounting.ActiveProcesses;
+}
+
+bool waitForEmptyJob(HANDLE job, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (activeProcesses(job) != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(40ms);
+  }
+  return true;
 }
 
 std::string nameOf(std::string_view entry) {
@@ -56,14 +86,19 @@ ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& comm
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION information{};
-  // No console, no handles: as Explorer starts a shortcut's program.
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
-                      block.data(), directory.c_str(), &startup, &information)) {
+  // No console, no handles: as Explorer starts a shortcut's program. Suspended until it is in the
+  // job, so that all it starts is in there too.
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                      CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | CREATE_SUSPENDED, block.data(), directory.c_str(),
+                      &startup, &information)) {
     run.startError = "the launcher could not be started: " + lastErrorText();
     return run;
   }
   UniqueHandle process(information.hProcess);
   UniqueHandle thread(information.hThread);
+  run.job = caseJob();
+  if (run.job && !AssignProcessToJobObject(run.job.get(), process.get())) run.job.reset();
+  ResumeThread(thread.get());
   std::set<void*> closed;
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (WaitForSingleObject(process.get(), 40) == WAIT_TIMEOUT) {
@@ -74,27 +109,42 @@ ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& comm
       closed.insert(dialog);
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      // Ours to end: it was started here and no one else waits for it.
+      // Ours to end, with all it started: it was started here and no one else waits for it.
       TerminateProcess(process.get(), 255);
       WaitForSingleObject(process.get(), 5000);
+      if (!run.job) run.children = childrenOf(information.dwProcessId);
+      endStarted(run);
       return run;
     }
   }
   DWORD status = 0;
   if (GetExitCodeProcess(process.get(), &status)) run.exitStatus = static_cast<int>(status);
-  run.children = childrenOf(information.dwProcessId);
+  if (!run.job) run.children = childrenOf(information.dwProcessId);
   return run;
 }
 
-bool waitForAll(const std::vector<UniqueHandle>& processes, std::chrono::milliseconds timeout) {
+bool waitForStarted(const ProgramRun& run, std::chrono::milliseconds timeout) {
+  if (run.job) return waitForEmptyJob(run.job.get(), timeout);
   auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (const UniqueHandle& process : processes) {
+  for (const UniqueHandle& process : run.children) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (WaitForSingleObject(process.get(), static_cast<DWORD>(std::max<long long>(left.count(), 0))) != WAIT_OBJECT_0) {
       return false;
     }
   }
   return true;
+}
+
+void endStarted(const ProgramRun& run) {
+  if (run.job) {
+    TerminateJobObject(run.job.get(), 255);
+    waitForEmptyJob(run.job.get(), 5s);
+    return;
+  }
+  for (const UniqueHandle& process : run.children) {
+    TerminateProcess(process.get(), 255);
+    WaitForSingleObject(process.get(), 5000);
+  }
 }
 
 std::vector<std::string> ownEnvironment() {

@@ -9,12 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "check/launcher_texts.h"
-#include "launcher/launcher.h"
-#include "launcher/manifest.h"
 #include "platform/handle.h"
 #include "platform/wide.h"
 #include "process/environment.h"
+#include "selftest/box_words.h"
 #include "selftest/case_folder.h"
 #include "selftest/cases.h"
 #include "selftest/machine.h"
@@ -108,24 +106,12 @@ std::expected<Kit, std::string> findKit(const SelfTestOptions& options) {
   return kit;
 }
 
-// The launcher's string tables, from which the words it shows this player follow.
-std::expected<std::vector<check::FileStringBlock>, std::string> launcherTables(const std::string& launcher) {
-  std::optional<std::string> bytes = readWholeFile(launcher);
-  if (!bytes) return std::unexpected(launcher + ": " + lastErrorText());
-  auto blocks = check::readStringBlocks(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-  if (!blocks) return std::unexpected(launcher + ": " + blocks.error());
-  return std::move(*blocks);
-}
-
-// The words the launcher shows this player in a case: its tables for the player's language, or
-// for the language the case's manifest names where it has a table for that; else its built-in words.
-BoxTexts caseWords(const Case& row, const std::vector<check::FileStringBlock>& tables) {
-  std::optional<std::uint16_t> named;
-  if (row.manifest) named = boxLanguageOf(parseLaunchManifest(*row.manifest, WinPath(std::string_view("C:\\Game"))));
-  std::vector<StringBlock> views;
-  for (const check::FileStringBlock& block : tables) views.push_back({block.languageId, block.bytes});
-  return resolveBoxTexts(views, GetUserDefaultUILanguage(), named).texts;
+// The words the launcher must show this player in a case: down the order of the case's language
+// line where the launcher holds a table for it, else of the display language.
+BoxTexts caseWords(const Case& row, std::span<const WordTable> tables) {
+  std::span<const std::uint16_t> written;
+  if (row.box) written = row.box->language;
+  return expectedWords(wordsOrder(written, GetUserDefaultUILanguage(), tables), tables);
 }
 
 std::string timestampNow() {
@@ -152,7 +138,7 @@ std::string runFolder() {
 // Runs the selected cases, `jobs` at a time, each in a folder of its own; progress on one line
 // of the console while they run.
 std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Kit& kit,
-                                 const std::vector<check::FileStringBlock>& tables,
+                                 std::span<const WordTable> tables,
                                  const std::string& folder, const SelfTestOptions& options, bool underWine) {
   std::vector<CaseResult> results(cases.size());
   std::atomic<std::size_t> next{0};
@@ -196,12 +182,11 @@ int run(const SelfTestOptions& options) {
     err("tollvane-selftest: " + kit.error() + "\n");
     return 2;
   }
-  std::expected<std::vector<check::FileStringBlock>, std::string> tables = launcherTables(kit->launcher);
-  if (!tables) {
-    err("tollvane-selftest: " + tables.error() + "\n");
+  std::expected<LauncherWords, std::string> words = launcherWords(kit->launcher);
+  if (!words) {
+    err("tollvane-selftest: " + words.error() + "\n");
     return 2;
   }
-  const ResolvedTexts texts = check::launcherTexts(*tables, GetUserDefaultUILanguage());
   std::vector<const Case*> cases;
   for (const Case& row : selfTestCases()) {
     if (caseSelected(options, row.name)) cases.push_back(&row);
@@ -219,13 +204,8 @@ int run(const SelfTestOptions& options) {
   out("tollvane-selftest " TOLLVANE_SELFTEST_VERSION ": " + facts.launcher + "\n");
   out("on " + facts.system + (facts.wine ? ", under Wine " + *facts.wine : std::string()) +
       ", the system's long-path setting " + facts.longPaths + "\n");
-  char language[8];
-  std::snprintf(language, sizeof language, "0x%04X", texts.languageId.value_or(0));
-  out(std::string("the box's words: ") +
-      (!texts.languageId ? std::string("its built-in words")
-       : *texts.languageId == kDefaultLanguageId ? std::string("its [default] table")
-                                                  : "its table for language " + std::string(language)) +
-      "\n\n");
+  out("the box's words: " + wordsSourceText(displayOrder(GetUserDefaultUILanguage(), words->tables)) +
+      (words->fromBuild ? ", as this kit's build made them" : ", read from its string tables") + "\n\n");
 
   std::string folder = runFolder();
   if (!makeFolders(folder)) {
@@ -233,7 +213,7 @@ int run(const SelfTestOptions& options) {
     return 2;
   }
   Clock::time_point start = Clock::now();
-  std::vector<CaseResult> results = runCases(cases, *kit, *tables, folder, options, machine.wineVersion.has_value());
+  std::vector<CaseResult> results = runCases(cases, *kit, words->tables, folder, options, machine.wineVersion.has_value());
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!options.keep) removeTree(folder);
   out(consoleTable(results, facts));

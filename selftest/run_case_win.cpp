@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <thread>
@@ -13,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLauncherTimeout = 30s;  // from the start to the launcher's exit, boxes included
-constexpr auto kGameTimeout = 30s;      // for the game to end after the launcher
+constexpr std::chrono::seconds kGameTimeout{kCaseGameSeconds};  // for the game to end after the launcher
 
 std::string folderOf(std::string_view path) { return std::string(path.substr(0, path.rfind('\\'))); }
 std::string fileNameOf(std::string_view path) { return std::string(path.substr(path.rfind('\\') + 1)); }
@@ -112,13 +114,15 @@ std::vector<std::string> changes(const std::map<std::string, std::string>& befor
   return found;
 }
 
-// The player's local folder as the system tells this program: the launcher asks the shell for it,
-// the self-test reads the variable Windows sets to it, so that the two come to it separately.
+// The player's local folder as the system gives it to a program that asks, as the launcher asks
+// for it: the shell's known folder (not made when it is missing), not an environment variable
+// that the caller may have set otherwise.
 std::string localAppData() {
-  wchar_t buffer[32768];
-  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, 32768);
-  if (length == 0 || length >= 32768) return {};
-  return utf8Text(std::wstring_view(buffer, length));
+  PWSTR path = nullptr;
+  HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+  std::string folder = SUCCEEDED(result) && path != nullptr ? utf8Text(path) : std::string();
+  CoTaskMemFree(path);
+  return folder;
 }
 
 }  // namespace
@@ -183,7 +187,13 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
 
   const std::string done = report + ".done";
   if (row.extra == Extra::GameOutlivesLauncher) seen.gameEndedBeforeLauncher = pathExists(done);
-  bool ended = waitForAll(launched.children, kGameTimeout);
+  bool ended = waitForStarted(launched, kGameTimeout);
+  if (!ended) {
+    // A game still running after its case's time is the self-test's to end, so that its folder
+    // can go.
+    endStarted(launched);
+    seen.gameStillRan = true;
+  }
   if (row.extra == Extra::GameOutlivesLauncher) seen.gameEnded = ended && waitForPath(done, 5s);
   // A game the launcher started but that was not seen among its children yet reports a moment later.
   if (row.game && seen.launcherExit == 0 && !pathExists(report)) waitForPath(report, 10s);

@@ -223,6 +223,15 @@ TEST(KnownFolders, OnlyFoldersBelowThePlayersFolderAreCreated) {
       {under(kLocal, "\\a\\..\\..\\out.txt"), local, false, {}},
       {under(kLocal, "\\.\\logs\\out.txt"), local, false, {}},
       {under(kLocal, "\\logs:stream\\out.txt"), local, false, {}},
+      // Names that Windows makes without their trailing dots and blanks: the folder made would not
+      // be the one named, and the path below it would still not exist.
+      {under(kLocal, "\\b. \\c"), local, true, {}},
+      {under(kLocal, "\\a \\b\\y.txt"), local, false, {}},
+      {under(kLocal, "\\saves.\\slot"), local, true, {}},
+      {under(kLocal, "\\...\\slot"), local, true, {}},
+      {under(kLocal, "\\logs\\out."), local, false, {}},
+      // A dot or blank elsewhere in a name is part of it.
+      {under(kLocal, "\\a .b\\v1.2\\out.txt"), local, false, {under(kLocal, "\\a .b"), under(kLocal, "\\a .b\\v1.2")}},
       // Doubled and forward separators are read as Windows reads them.
       {under(kLocal, "\\a\\\\b/out.txt"), local, false, {under(kLocal, "\\a"), under(kLocal, "\\a\\\\b")}},
       // The length must end the folder's name, and a folder that ends in a separator counts.
@@ -236,6 +245,23 @@ TEST(KnownFolders, OnlyFoldersBelowThePlayersFolderAreCreated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(created(c.path, c.folderLength, c.lastIsFolder), c.expected);
+  }
+}
+
+TEST(KnownFolders, TheFirstNameNotPlainIsTheOneThatStopsTheCreation) {
+  const std::size_t local = kLocal.size();
+  const std::pair<std::string, std::optional<std::string_view>> cases[] = {
+      {under(kLocal, "\\Nordlicht\\logs\\out.txt"), std::nullopt},
+      {std::string(kLocal), std::nullopt},
+      {under(kLocal, "\\X\\..\\Y"), ".."},
+      {under(kLocal, "\\b. \\c. "), "b. "},
+      {under(kLocal, "\\a\\D:x\\y"), "D:x"},
+      {under(kLocal, "\\a\\out. "), "out. "},
+  };
+  for (const auto& [path, name] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(firstNameNotPlain(path, local), name);
+    EXPECT_EQ(foldersToCreate(path, local, true).empty(), name.has_value() || path.size() == local);
   }
 }
 

@@ -67,6 +67,8 @@ TEST(KitReadme, ListsEveryCaseAndWineDifferenceOfTheCode) {
       << caseListText();
   EXPECT_NE(readme.find(kRunCommand), std::string::npos) << "the README does not say how to run the kit";
   EXPECT_NE(readme.find("results.xml"), std::string::npos) << "nor what to send back";
+  EXPECT_NE(readme.find(std::to_string(kCaseGameSeconds) + " seconds after the launcher exited"), std::string::npos)
+      << "the README gives another time after which a game still running is ended";
 }
 
 // Every workflow of the project, each by the validator; the validator can fail: the same file with
