@@ -34,26 +34,32 @@ TEST(DocsTest, StudioPageListsEveryBoxTextAndLanguageAsTheLauncherHasThem) {
 }
 
 // The languages whose sections a player reads only in their own language and script: one row a
-// language and script, with its ids, in the writing table's order.
+// language and script, its ids without a region and with one, in the writing table's order.
 TEST(DocsTest, StudioPageListsEveryWritingOfASharedLanguageAsTheLauncherHasThem) {
   std::string page = readWholeFile(SuitePaths().source / "docs" / "studio.md");
   ASSERT_FALSE(page.empty());
-  std::vector<std::pair<std::string, std::string>> rows;  // "`sr` Latn", "081A, 181A, …"
+  struct Row {
+    std::string key;  // "`sr` Latn"
+    std::string withoutRegion, withRegion;
+  };
+  std::vector<Row> rows;
   for (const LanguageWriting& writing : languageWritingTable()) {
     const std::string key = "`" + std::string(writing.language) + "` " + std::string(writing.script);
-    auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == key; });
-    if (row == rows.end()) row = rows.insert(rows.end(), {key, ""});
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; });
+    if (row == rows.end()) row = rows.insert(rows.end(), Row{key, "", ""});
     char id[8];
     std::snprintf(id, sizeof id, "%04X", writing.languageId);
-    row->second += (row->second.empty() ? "" : ", ") + std::string(id);
+    std::string& ids = writing.neutral ? row->withoutRegion : row->withRegion;
+    ids += (ids.empty() ? "" : ", ") + std::string(id);
   }
   std::size_t previous = 0;
-  for (const auto& [key, ids] : rows) {
-    const std::string line = "| " + key + " | " + ids + " |";
+  for (const Row& row : rows) {
+    const std::string line = "| " + row.key + " | " + row.withoutRegion + " | " + row.withRegion + " |";
     const std::size_t at = page.find(line);
     EXPECT_NE(at, std::string::npos) << line;
-    if (at != std::string::npos) EXPECT_GT(at, previous) << "in the table's order: " << line;
-    previous = at == std::string::npos ? previous : at;
+    if (at == std::string::npos) continue;
+    EXPECT_GT(at, previous) << "in the table's order: " << line;
+    previous = at;
   }
 }
 
