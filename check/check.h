@@ -43,6 +43,8 @@ struct EnvironmentOverride {
   std::string name;
   std::string value;
   std::optional<std::string> replaces;  // the inherited name it replaces, in its inherited spelling
+  // The player's folder at the value's start or right after its first `=`, resolved in `value`.
+  std::optional<KnownFolder> playersFolder;
 };
 
 // What the launcher will hand to CreateProcessW.
@@ -53,6 +55,9 @@ struct LaunchView {
   std::optional<std::string> batchScript;    // for a batch script, the script cmd.exe runs
   std::string commandLine;
   std::vector<LaunchArgument> arguments;     // the resolved arg values and the verbatim ones, in order
+  // For each argument, the player's folder a verbatim value names at its start or right after its
+  // first `=`, resolved in its text.
+  std::vector<std::optional<KnownFolder>> verbatimFolders;
   bool forwardsArguments = false;            // a forward=arguments line: the launcher's own arguments follow
   // The launcher's own arguments as the tool was told them (--launcher-arguments), after the
   // program name as the launcher reads it; whether they are in commandLine is forwardsArguments.

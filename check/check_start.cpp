@@ -141,14 +141,25 @@ void checkArgumentsDropped(Checking& checking, const LaunchView& view) {
                "add `forward=arguments` if the game needs them");
 }
 
+// The player's folder in the value of the env line that set `name` last, as the launcher's
+// overrides keep the last value of a name.
+std::optional<KnownFolder> envFolderOf(const Checking& checking, const EnvironmentEntry& entry) {
+  for (auto line = checking.envFolders.rbegin(); line != checking.envFolders.rend(); ++line) {
+    if (machineCompareNames(rules::makeEnvironmentEntry(line->first, "").nameUnits, entry.nameUnits) == rules::NameOrder::Equal) {
+      return line->second;
+    }
+  }
+  return std::nullopt;
+}
+
 // The child's environment as startProcess builds it; fills the view's overrides.
-std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, LaunchView& view) {
+std::vector<EnvironmentEntry> childEnvironment(const Checking& checking, const StartCommand& command, LaunchView& view) {
   std::vector<EnvironmentEntry> inherited;
   if (!command.environmentOverrides.entries.empty()) inherited = machineEnvironment();
   std::vector<EnvironmentEntry> environment =
       rules::mergeEnvironment(inherited, command.environmentOverrides, machineCompareNames);
   for (const EnvironmentEntry& entry : command.environmentOverrides.entries) {
-    EnvironmentOverride shown{entry.name, entry.value, std::nullopt};
+    EnvironmentOverride shown{entry.name, entry.value, std::nullopt, envFolderOf(checking, entry)};
     if (const EnvironmentEntry* old = rules::findEnvironmentEntry(inherited, entry.nameUnits, machineCompareNames)) {
       shown.replaces = old->name;
     }
@@ -250,10 +261,11 @@ void planStart(Checking& checking) {
   std::optional<Result<FileMetadata>> exeMetadata = metadataOf(checking.machine, plan.exe->view());
   if (exeMetadata) view.exeIsRegularFile = *exeMetadata && isRegularFile(**exeMetadata);
   view.arguments = plan.args;
+  view.verbatimFolders = checking.verbatimFolders;
   view.forwardsArguments = plan.forwardArguments;
   if (checking.launcherArguments) view.launcherArguments = fromWide(launcherArguments);
   checkArgumentsDropped(checking, view);
-  std::vector<EnvironmentEntry> environment = childEnvironment(command, view);
+  std::vector<EnvironmentEntry> environment = childEnvironment(checking, command, view);
   std::optional<std::string> childPath =
       rules::childSearchPath(command.environmentOverrides, environment, machineCompareNames);
 

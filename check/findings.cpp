@@ -132,6 +132,14 @@ constexpr FindingRule kRules[] = {
      "A verbatim line is one argument, blanks included, so the game receives the switches as one argument. Write "
      "each switch, with its own values, on a verbatim line of its own.",
      "`verbatim=-windowed +connect 1.2.3.4`"},
+    {"TV039", W,
+     "one of the player's folders in an `env` or `verbatim` value where the launcher does not read it: not the "
+     "first piece of the value, nor of the text after its first `=`",
+     "In an env or verbatim value, {LocalAppData} and the others start a path at the player's folder only at the "
+     "value's start or right after its first `=` (`verbatim=-savedir={SavedGames}/X`, `env=SAVES={SavedGames}/X`); "
+     "after a blank, a quote or a later `=` the game receives the name itself. Move it there, or give a switch and "
+     "its path a verbatim line each.",
+     "`verbatim=-savedir {SavedGames}/X`, `verbatim=-savedir=\"{SavedGames}/X\"`, `env=OPTS=-a=1 -log={LocalAppData}/X`"},
     {"TV040", W, "an `env` line without a second `=` (ignored)",
      "The launcher adds nothing for it. Write env=NAME=value; env=NAME= sets the variable empty.",
      "`env=DEBUG`"},
@@ -144,15 +152,17 @@ constexpr FindingRule kRules[] = {
     {"TV043", W, "a `%NAME%` in an `env`, `arg`, `verbatim` or path value: nothing expands it",
      "The launcher passes values as written; the game receives `%NAME%` itself. Write the value out, or have the "
      "installer write it.",
-     "`env=SAVES=%APPDATA%\\X`, `verbatim=%TEMP%`"},
+     "`env=SAVES=D:\\%USERNAME%\\X`, `verbatim=-name=%USERNAME%`"},
     {"TV044", W,
-     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`; the player's folder "
-     "to write instead is suggested",
-     "Nothing expands the variable: the launcher takes it as a folder of that name. Write the player's folder as the "
-     "launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and %TEMP%, which lies in it), {RoamingAppData}/… for "
-     "%APPDATA%, {Documents}/… or {SavedGames}/… below %USERPROFILE%: the launcher starts it at that folder of the "
-     "player who starts the game and creates the folders below it.",
-     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`"},
+     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`, or an `env` or "
+     "`verbatim` value with one at its start or right after its first `=`; the player's folder to write instead is "
+     "suggested",
+     "Nothing expands the variable: the launcher takes it as a folder of that name, and passes an env or verbatim "
+     "value as written. Write the player's folder as the launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and "
+     "%TEMP%, which lies in it), {RoamingAppData}/… for %APPDATA%, {Documents}/… or {SavedGames}/… below "
+     "%USERPROFILE%: the launcher starts it at that folder of the player who starts the game (and, in a path value, "
+     "creates the folders below it).",
+     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`, `verbatim=-savedir=%USERPROFILE%\\Saved Games\\X`"},
     {"TV050", W, "the folder of `stdout` or `stderr` does not exist, so that stream is discarded",
      "The launcher opens the output file just before the start and discards the stream when it cannot. Have the "
      "installer create the folder; note that the value is resolved against the working directory.",
