@@ -108,6 +108,7 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   Checking checking{.machine = std::move(*machine),
                     .folders = KnownFolders(machineKnownFolders(options.profile)),
                     .languageOption = options.language,
+                    .languageOptionText = options.languageText,
                     .launcherArguments = options.launcherArguments,
                     .launcherCommandLine = options.launcherCommandLine,
                     .launcherName = options.launcherName};

@@ -122,6 +122,8 @@ struct CheckOptions {
   // The player whose folders the Linux tool shows ({LocalAppData}/... and the others); the
   // Windows tool shows those of the user who runs it.
   PlayerProfile profile;
+  // --language as given ("sv-FI", which `language` holds as it reads: Swedish).
+  std::optional<std::string> languageText = std::nullopt;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

@@ -49,11 +49,12 @@ constexpr console::Option<ToolOptions> kOptions[] = {
      "resource editor), read from its string tables; without it, the launcher's built-in texts",
      console::setText<&ToolOptions::launcher>},
     {"--language", "TAG",
-     "with --launcher: the player's language (de, de-AT, pt-BR, ja, ...), whose texts the launcher would pick, "
+     "with --launcher: the player's language (de, de-AT, sv-FI, pt-BR, ja, ..., or a Windows language id in hex "
+     "such as 0x241A), whose texts the launcher would pick, "
      "whatever the manifest's language line says; default: the language line's, where the launcher has a table "
      "for it, else the launcher's [default] texts",
      [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
-       if (!languageIdForTag(value)) return "unknown language tag " + std::string(value) + " (such as de, pt-BR, zh-CN)";
+       if (!displayLanguageForText(value)) return "unknown language tag " + std::string(value) + " (such as de, pt-BR, zh-CN)";
        o.language = std::string(value);
        return std::nullopt;
      }},

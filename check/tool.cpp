@@ -58,7 +58,7 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
     tables = std::move(*read);
   }
   std::optional<std::uint16_t> language;
-  if (options->language) language = languageIdForTag(*options->language);
+  if (options->language) language = displayLanguageForText(*options->language);
   if (options->launcherArguments && options->launcherCommandLine) {
     return ToolRun{kExitCannotRun, {}, reasonLine("give either --launcher-arguments or --launcher-command-line, not both")};
   }
@@ -74,7 +74,7 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
   for (const std::string& folder : options->folders) {
     CheckOptions check{folder,   options->installRoot,       options->ignore, options->asErrors, tables,
                        language, options->launcherArguments, options->launcherCommandLine, launcherName,
-                       playerProfile(*options)};
+                       playerProfile(*options), options->language};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());

@@ -21,8 +21,9 @@ WinPath workingDirectoryFor(const LaunchPlan& plan, const WinPath& gameFolder);
 // Where an output file value (stdout, stderr) points: resolved against the working directory.
 WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory);
 
-// The language id of the plan's `language` value; nothing without one, or for a tag the launcher
-// does not know (the display language then decides, as without the line).
+// The language id the plan's `language` value reads as (boxLanguageForTag: "sv-FI" as "sv");
+// nothing without one, or for a tag the launcher cannot read (the display language then decides,
+// as without the line).
 std::optional<std::uint16_t> boxLanguageOf(const LaunchPlan& plan);
 
 // The working directory, with the player's folder it lies below, if any.
