@@ -18,7 +18,7 @@ void reportMissing(Checking& checking, Place place, const LibraryProblem& proble
   const std::string needed = quoted(problem.name) + " (imported by " + quoted(problem.neededBy) + ")";
   const std::optional<VisualCppRuntime> runtime = visualCppRuntimeOf(problem.name);
   if (problem.kind == LibraryProblem::Kind::DelayLoadedMissing) {
-    checking.add("TV016", place,
+    checking.add("TV084", place,
                  "the game loads " + needed + " only when it first needs it, and this machine has no such DLL: the "
                      "game starts, and may fail when it gets there",
                  runtime ? "install the Visual C++ " + std::string(runtime->release) + " Redistributable (" +
@@ -27,21 +27,21 @@ void reportMissing(Checking& checking, Place place, const LibraryProblem& proble
     return;
   }
   if (runtime && runtime->debug) {
-    checking.add("TV019", place,
+    checking.add("TV082", place,
                  "the game needs " + needed + ", a debug build's Visual C++ runtime, which this machine lacks and no "
                      "redistributable installs: the system cannot start the game (0xC0000135)",
                  "ship the game's release build");
     return;
   }
   if (runtime) {
-    checking.add("TV019", place,
+    checking.add("TV082", place,
                  "the game needs " + needed + ", part of the Visual C++ " + std::string(runtime->release) +
                      " runtime, which this machine lacks: the system cannot start the game (0xC0000135)",
                  "install the Visual C++ " + std::string(runtime->release) + " Redistributable (" + bits(program.is64) +
                      ") from Microsoft, or have the game's installer install it");
     return;
   }
-  checking.add("TV019", place,
+  checking.add("TV082", place,
                "the game needs " + needed + ", which the system's search does not find on this machine (the "
                    "program's folder, the system and Windows folders, the working directory, PATH): the system "
                    "cannot start the game (0xC0000135)",
@@ -74,7 +74,7 @@ void checkLibraries(Checking& checking, const LaunchView& view, const std::optio
       readImports);
   for (const LibraryProblem& problem : problems) {
     if (problem.kind == LibraryProblem::Kind::OtherMachine) {
-      checking.add("TV014", place,
+      checking.add("TV083", place,
                    "the game's " + quoted(problem.name) + " (imported by " + quoted(problem.neededBy) +
                        ") in the program's folder is built for " + machineName(problem.machine) + ", the program for " +
                        machineName(imports->machine) + ": the system cannot start the game (0xC000007B)",

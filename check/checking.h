@@ -51,8 +51,12 @@ struct Checking {
   // display language --language names.
   std::optional<std::vector<StringBlock>> launcherTables = std::nullopt;
   std::optional<std::uint16_t> languageOption = std::nullopt;
+  std::optional<std::string> languageOptionText = std::nullopt;  // as given
   // The tail of the launcher's own command line (--launcher-arguments), as given.
   std::optional<std::string> launcherArguments = std::nullopt;
+  // The launcher's whole command line (--launcher-command-line), and the launcher's file name.
+  std::optional<std::string> launcherCommandLine = std::nullopt;
+  std::string launcherName = "tollvane.exe";
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);
@@ -134,7 +138,7 @@ bool checkExecutable(Checking& checking);
 void planStart(Checking& checking);
 
 // check_libraries.cpp: the DLLs the game's program needs that this machine lacks, with the PATH
-// the game gets (TV014, TV016, TV019; the Windows tool only).
+// the game gets (TV083, TV084, TV082; the Windows tool only).
 void checkLibraries(Checking& checking, const LaunchView& view, const std::optional<std::string>& childPath);
 
 }  // namespace tollvane::check

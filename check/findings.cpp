@@ -45,37 +45,27 @@ constexpr FindingRule kRules[] = {
      "Windows ignores letter case, so the launcher finds the file, but the name differs from the one shipped. Write "
      "the name as it is in the folder.",
      "`exe=Bin/Game.EXE` for `bin/game.exe`"},
-    {"TV014", E,
-     "a DLL of the game in its program's folder is built for another machine than the program (x86 for x64): the "
-     "system cannot start the game (0xC000007B; Windows tool)",
-     "The loader maps the DLL the program imports from its own folder and refuses one of the other machine. Ship "
-     "the DLLs built for the program's machine.",
-     "a 32-bit `bin/engine.dll` beside a 64-bit `bin/game.exe`"},
     {"TV015", E, "the working directory does not exist in the folder or is a file, so the start fails with os error 267 (message 6)",
      "The system cannot start a program in a working directory that is not a folder. Have the installer create it, "
      "or correct the cwd line.",
      "`cwd=save` with no `save`"},
-    {"TV016", N,
-     "a DLL the game loads only when it first needs it (delay-loaded) is not on this machine (Windows tool)",
-     "The game starts, and fails when it first calls into the DLL, unless it does without. Ship it, or install what "
-     "provides it, if the game needs it.",
-     "a game that delay-loads `xinput1_4.dll` on a machine without it"},
     {"TV017", N, "the `exe` is a bare name, searched for at start in the system folders and the player's `PATH` (a warning when it cannot be checked)",
      "A bare name may find another program on the player's machine. Name the exe by its path in the game folder.",
      "`exe=C:game.exe`"},
-    {"TV018", W, "the launcher is given arguments (`--launcher-arguments`), but no `forward=arguments` line passes them on",
+    {"TV018", W,
+     "the launcher is given arguments (`--launcher-arguments`, `--launcher-command-line`), but no `forward=arguments` "
+     "line passes them on",
      "Without forward=arguments the launcher ignores its own command line, so what a store or shortcut adds never "
      "reaches the game. Add forward=arguments if the game needs those arguments.",
      "`--launcher-arguments '-AUTH_PASSWORD=…'` and no `forward` line"},
-    {"TV019", E,
-     "a DLL the game's program (or one of its DLLs in its folder) imports is not on this machine, so the system cannot "
-     "start the game (0xC0000135; Windows tool); names the Visual C++ runtime's DLLs (msvcp140, vcruntime140, …) as such",
-     "The loader looks in the program's folder, the system and Windows folders, the working directory and PATH (and "
-     "resolves API sets); a DLL found nowhere ends the game before it runs, after the launcher has started it. For "
-     "the Visual C++ runtime install the Visual C++ Redistributable of its release and the game's machine (x64 or "
-     "x86); for any other DLL ship it in the program's folder. Run the Windows tool on the player's machine to see "
-     "what it lacks.",
-     "`msvcp140.dll` on a machine without the Visual C++ 2015–2022 Redistributable"},
+    {"TV019", W,
+     "with `--launcher-command-line`: the line starts, unquoted, with a path that ends in the launcher's name but is "
+     "not its own path, so the launcher takes its arguments from the first blank on",
+     "A caller that leaves the quotes out of a program path with blanks gives the launcher a command line that "
+     "the system reads only up to the first blank. The launcher recognises its own full path written that way, "
+     "in any letter case, but no other: quote the path where the shortcut or store entry is made, or check that "
+     "the install root is where the launcher lies.",
+     "`C:\\Program Files\\Other\\tollvane.exe -x` for a launcher in `C:\\Games\\X`"},
     {"TV020", E, "a known key except for case or blanks around it: ignored by the launcher",
      "Keys are compared byte for byte, so the launcher ignores the line. Write the key in lower case, with no blank "
      "before or after it, and no blank after the `=`.",
@@ -264,6 +254,26 @@ constexpr FindingRule kRules[] = {
      "player's own folders, {LocalAppData}/…, {RoamingAppData}/…, {SavedGames}/… or {Documents}/…, which the launcher "
      "finds for the player who starts the game.",
      "`cwd=C:\\Users\\Administrator\\AppData\\Local\\X`, `stdout=C:\\Users\\Ada\\Documents\\log.txt`"},
+    {"TV082", E,
+     "a DLL the game's program (or one of its DLLs in its folder) imports is not on this machine, so the system cannot "
+     "start the game (0xC0000135; Windows tool); names the Visual C++ runtime's DLLs (msvcp140, vcruntime140, …) as such",
+     "The loader looks in the program's folder, the system and Windows folders, the working directory and PATH (and "
+     "resolves API sets); a DLL found nowhere ends the game before it runs, after the launcher has started it. For "
+     "the Visual C++ runtime install the Visual C++ Redistributable of its release and the game's machine (x64 or "
+     "x86); for any other DLL ship it in the program's folder. Run the Windows tool on the player's machine to see "
+     "what it lacks.",
+     "`msvcp140.dll` on a machine without the Visual C++ 2015–2022 Redistributable"},
+    {"TV083", E,
+     "a DLL of the game in its program's folder is built for another machine than the program (x86 for x64): the "
+     "system cannot start the game (0xC000007B; Windows tool)",
+     "The loader maps the DLL the program imports from its own folder and refuses one of the other machine. Ship "
+     "the DLLs built for the program's machine.",
+     "a 32-bit `bin/engine.dll` beside a 64-bit `bin/game.exe`"},
+    {"TV084", N,
+     "a DLL the game loads only when it first needs it (delay-loaded) is not on this machine (Windows tool)",
+     "The game starts, and fails when it first calls into the DLL, unless it does without. Ship it, or install what "
+     "provides it, if the game needs it.",
+     "a game that delay-loads `xinput1_4.dll` on a machine without it"},
 };
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(CheckFolderTest, TheWindowsToolSearchesItsMachineForWhatTheGameImports) {
     std::vector<std::string> windows;  // codes
   };
   const Case cases[] = {
-      {"exe=bin/needs_engine.exe\n", {"TV019"}},
+      {"exe=bin/needs_engine.exe\n", {"TV082"}},
       {"exe=vc/game.exe\n", {}},
       {"exe=bin/needs_engine.exe\ncwd=extra\n", {}},
       {"exe=bin/needs_engine.exe\nenv=PATH=" + samples::utf8(folder / "extra") + "\n", {"TV042"}},
@@ -293,14 +293,14 @@ TEST_F(CheckFolderTest, TheWindowsToolSearchesItsMachineForWhatTheGameImports) {
     for (const Finding& finding : report->findings) codes.emplace_back(finding.code);
 #ifdef _WIN32
     EXPECT_EQ(codes, c.windows) << formatText(*report);
-    if (codes == std::vector<std::string>{"TV019"}) {
+    if (codes == std::vector<std::string>{"TV082"}) {
       EXPECT_NE(report->findings[0].problem.find("`tollvane_missing_component.dll` (imported by `tollvane_engine.dll`)"),
                 std::string::npos)
           << report->findings[0].problem;
       EXPECT_EQ(report->findings[0].severity, Severity::Error);
     }
 #else
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), "TV019"), 0) << formatText(*report);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "TV082"), 0) << formatText(*report);
 #endif
   }
 }

@@ -58,7 +58,7 @@ TEST_F(CheckLibrariesTest, ADllNobodyShippedIsNamedAndTheGameCannotStart) {
 
   std::optional<json::Value> report = windowsReport(*game);
   ASSERT_TRUE(report);
-  const std::vector<std::string> missing = messagesOf(*report, "TV019");
+  const std::vector<std::string> missing = messagesOf(*report, "TV082");
   ASSERT_EQ(missing.size(), 1u) << readWholeFile(game->root().parent_path() / "check.json");
   EXPECT_NE(missing[0].find("`tollvane_missing_component.dll` (imported by `tollvane_engine.dll`)"), std::string::npos)
       << missing[0];
@@ -99,7 +99,7 @@ TEST_F(CheckLibrariesTest, TheVisualCppRuntimeIsNamedWhereTheMachineLacksIt) {
   // Wine builds msvcp140.dll in: found, and the game runs.
   std::optional<json::Value> found = windowsReport(*game);
   ASSERT_TRUE(found);
-  EXPECT_TRUE(messagesOf(*found, "TV019").empty()) << readWholeFile(game->root().parent_path() / "check.json");
+  EXPECT_TRUE(messagesOf(*found, "TV082").empty()) << readWholeFile(game->root().parent_path() / "check.json");
   CommandResult ran = runGame(*game, "game.exe");
   EXPECT_EQ(ran.status.code, 0) << ran.output;
 
@@ -108,7 +108,7 @@ TEST_F(CheckLibrariesTest, TheVisualCppRuntimeIsNamedWhereTheMachineLacksIt) {
   WithoutVisualCppRuntime without(prefix);
   std::optional<json::Value> lacking = windowsReport(*game);
   ASSERT_TRUE(lacking);
-  const std::vector<std::string> missing = messagesOf(*lacking, "TV019");
+  const std::vector<std::string> missing = messagesOf(*lacking, "TV082");
   ASSERT_EQ(missing.size(), 1u) << readWholeFile(game->root().parent_path() / "check.json");
   for (std::string_view said : {"`msvcp140.dll` (imported by `game.exe`), part of the Visual C++ 2015–2022 runtime",
                                 "install the Visual C++ 2015–2022 Redistributable (x64)"}) {
