@@ -109,7 +109,9 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
                     .folders = KnownFolders(machineKnownFolders(options.profile)),
                     .languageOption = options.language,
                     .languageOptionText = options.languageText,
-                    .launcherArguments = options.launcherArguments};
+                    .launcherArguments = options.launcherArguments,
+                    .launcherCommandLine = options.launcherCommandLine,
+                    .launcherName = options.launcherName};
   if (options.launcherTables) {
     checking.launcherTables.emplace();
     for (const FileStringBlock& block : *options.launcherTables) {

@@ -115,6 +115,10 @@ struct CheckOptions {
   // What a store or shortcut adds after the launcher's path on its command line
   // (--launcher-arguments); nothing: the launcher is started without arguments.
   std::optional<std::string> launcherArguments;
+  // The launcher's whole command line, its own path first as the caller wrote it
+  // (--launcher-command-line), and the file name of the launcher in the install root.
+  std::optional<std::string> launcherCommandLine;
+  std::string launcherName = "tollvane.exe";
   // The player whose folders the Linux tool shows ({LocalAppData}/... and the others); the
   // Windows tool shows those of the user who runs it.
   PlayerProfile profile;

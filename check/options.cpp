@@ -62,6 +62,11 @@ constexpr console::Option<ToolOptions> kOptions[] = {
      "show the start as if a store or shortcut gave the launcher TEXT after its path on its command line (as "
      "\"C:\\Games\\X\\tollvane.exe\" TEXT); with forward=arguments the command line shows them passed on",
      console::setText<&ToolOptions::launcherArguments>},
+    {"--launcher-command-line", "TEXT",
+     "show the start as if the launcher's whole command line were TEXT, its own path first, quoted or not, as "
+     "the caller wrote it (C:\\Program Files\\X\\tollvane.exe -x); the launcher is the install root's "
+     "tollvane.exe, or has the file name of --launcher; instead of --launcher-arguments",
+     console::setText<&ToolOptions::launcherCommandLine>},
     {"--profile-root", "WINPATH",
      "on Linux, the folder that holds the players' profiles, for values that start at one of the player's own "
      "folders ({LocalAppData}/..., {RoamingAppData}/..., {SavedGames}/..., {Documents}/...): shown below "
@@ -114,7 +119,8 @@ std::expected<ToolOptions, std::string> parseToolOptions(const std::vector<std::
 std::string_view usageLine() {
   return "usage: tollvane-check [--install-root WINPATH] [--format text|json|github|sarif] [--strict]\n"
          "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]]\n"
-         "                      [--launcher FILE [--language TAG]] [--launcher-arguments TEXT]\n"
+         "                      [--launcher FILE [--language TAG]]\n"
+         "                      [--launcher-arguments TEXT | --launcher-command-line TEXT]\n"
          "                      [--profile-root WINPATH] [--player NAME]\n"
          "                      [GAME_FOLDER…]\n";
 }

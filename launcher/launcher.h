@@ -49,6 +49,10 @@ StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirec
 
 #ifdef _WIN32
 
+// Two paths' letters as the system compares them, by its own upper-casing: Equal or not (a text
+// that cannot be compared is another path). The launcher knows its own path by it.
+rules::NameOrder comparePathLetters(std::u16string_view left, std::u16string_view right);
+
 // One launch from start to exit: success, or the one failure of the step that failed.
 std::expected<void, LaunchFailure> runLauncher();
 

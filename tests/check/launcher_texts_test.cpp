@@ -171,6 +171,29 @@ class CheckToolLauncher : public ::testing::Test {
   }
 };
 
+// A studio's launcher keeps its own file name in the game folder: a whole command line that
+// starts with that path, unquoted, is the launcher's own.
+TEST_F(CheckToolLauncher, AWholeCommandLineStartsWithTheGivenLaunchersName) {
+  write(folder / "Game" / "installer" / "launch.txt", "exe=bin/game.exe\nforward=arguments\n");
+  std::filesystem::create_directories(folder / "Game" / "bin");
+  write(folder / "Game" / "bin" / "game.exe", programWith(kTables));
+  const std::string root = "C:\\Spiele\\Nordlicht Hoehe";
+  const std::string line = root + "\\nordlicht.exe -x";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--launcher", utf8(folder / "nordlicht.exe")}, " -x"},
+      // Without it the launcher is tollvane.exe, and this path is another program's.
+      {{}, " Hoehe\\nordlicht.exe -x"},
+  };
+  for (const auto& [options, tail] : cases) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--install-root", root, "--launcher-command-line", line});
+    ToolRun result = run(arguments);
+    EXPECT_NE(result.standardOutput.find("Command line:      \"" + root + "\\bin\\game.exe\"" + tail + "\n"),
+              std::string::npos)
+        << result.standardOutput;
+  }
+}
+
 TEST_F(CheckToolLauncher, PredictsTheBrandedBoxInTheLanguageAsked) {
   struct Case {
     std::vector<std::string> arguments;
