@@ -82,8 +82,9 @@ std::expected<void, LaunchFailure> runLauncher() {
 
 std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup) {
   const WinPath manifestPath = joinPath(joinPath(gameFolder, "installer"), "launch.txt");
-  // Whatever kept the manifest from being read, the player's remedy is the same: run Setup.
-  Result<FileText> manifest = readTextFile(manifestPath.view());
+  // Whatever kept the manifest from being read, the player's remedy is the same: run Setup. A
+  // scanner that holds the file just written is waited for a moment first.
+  Result<FileText> manifest = readTextFileWhenFree(manifestPath.view());
   if (!manifest) return failure(manifestUnreadableFailure());
 
   // The player's folders are looked up only for a value that names one.
