@@ -293,6 +293,18 @@ void checkPlayersFolderSpelling(Checking& checking, const ManifestLine& line, Pl
   }
 }
 
+// The first of the player's folders' names anywhere in `text`, letter case ignored: its offset and
+// folder, or nothing.
+std::optional<std::pair<std::size_t, KnownFolder>> firstFolderName(std::string_view text) {
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    for (KnownFolder folder : kKnownFolders) {
+      const std::string_view name = knownFolderPiece(folder);
+      if (equalFoldingAscii(text.substr(at, name.size()), name)) return std::pair{at, folder};
+    }
+  }
+  return std::nullopt;
+}
+
 // The folders below a profile that are the player's own folders, as Windows lays a profile out.
 constexpr std::pair<std::string_view, KnownFolder> kProfileFolders[] = {
     {"AppData\\Local", KnownFolder::LocalAppData},
@@ -360,6 +372,31 @@ std::optional<ProfilePath> profilePathOfThisUser(Checking& checking, std::string
   return std::nullopt;
 }
 
+// How to write a value whose player's folder at `at` the launcher reads literally, so that it
+// reads it: out of its quotes, a switch and its path on two verbatim lines, or where to put the name.
+std::string folderNameFix(std::string_view key, std::string_view value, std::size_t at, bool verbatim) {
+  std::string_view before = value.substr(0, at);
+  std::string_view path = value.substr(at);
+  const bool inQuotes = before.ends_with('"');
+  if (inQuotes) {
+    before.remove_suffix(1);
+    if (path.ends_with('"')) path.remove_suffix(1);
+  }
+  const std::string_view switchPart = trimBlanks(before);
+  if (verbatim && !before.empty() && isBlank(before.back()) && !switchPart.empty() &&
+      switchPart.find_first_of(" \t") == std::string_view::npos) {
+    return "give the switch and the path a line each: " + quoted("verbatim=" + std::string(switchPart)) + " and " +
+           quoted("verbatim=" + std::string(path));
+  }
+  const std::string unquoted = std::string(before) + std::string(path);
+  if (inQuotes && knownFolderInValue(unquoted)) {
+    return "write it without quotes, " + quoted(std::string(key) + "=" + unquoted) +
+           ": the launcher quotes an argument with blanks itself";
+  }
+  return "the launcher reads one of the player's folders only as the first piece of the value or of the text "
+         "after its first `=`; one value names one at most";
+}
+
 // TV081: an absolute path in one user's profile, as an installer writes it when it runs as that
 // user (the administrator, say): the other players of the machine have no such folder and may not
 // write to that one.
@@ -386,6 +423,41 @@ void checkProfilePath(Checking& checking, const ManifestLine& line, Place place)
 }
 
 }  // namespace
+
+bool checkPlayersFolderInValue(Checking& checking, const ManifestLine& line, std::string_view key,
+                               std::string_view value, std::size_t column) {
+  const bool verbatim = line.key == ManifestKey::Verbatim;
+  // TV044: the player's folder as a variable, where the launcher would read the folder's own name.
+  for (std::size_t at : {std::size_t{0}, value.find('=') + 1}) {
+    if (at == 0 && value.starts_with('=')) continue;
+    if (at > value.size()) continue;
+    const std::string_view tail = value.substr(at);
+    std::optional<std::string> spelled = playersFolderSpelling(tail);
+    if (!spelled) continue;
+    const std::string_view variable = tail.substr(0, tail.find('%', 1) + 1);
+    checking.add("TV044", {line.number, column + characterCount(value.substr(0, at))},
+                 quoted(variable) + " is not expanded: the launcher passes the value as written, so the game receives " +
+                     quoted(variable) + " itself",
+                 "write " + quoted(std::string(key) + "=" + std::string(value.substr(0, at)) + *spelled) +
+                     ", which the launcher starts at that folder of the player who starts the game");
+    return true;
+  }
+  // TV039: a folder's name where the launcher does not read it.
+  const std::optional<std::size_t> read = knownFolderInValue(value);
+  std::size_t from = 0;
+  while (std::optional<std::pair<std::size_t, KnownFolder>> name = firstFolderName(value.substr(from))) {
+    const std::size_t at = from + name->first;
+    from = at + 1;
+    if (read && at == *read) continue;
+    const std::string_view written = value.substr(at, knownFolderPiece(name->second).size());
+    checking.add("TV039", {line.number, column + characterCount(value.substr(0, at))},
+                 quoted(written) + " is neither the start of the value nor right after its first `=`, so the launcher "
+                     "passes it as written: the game receives " + quoted(written) + " itself, not the player's folder",
+                 folderNameFix(key, value, at, verbatim));
+    break;
+  }
+  return false;
+}
 
 std::optional<std::string> playersFolderSpelling(std::string_view value) {
   if (!value.starts_with('%')) return std::nullopt;
@@ -441,6 +513,12 @@ void checkPathValue(Checking& checking, const ManifestLine& line) {
   }
 }
 
+std::optional<KnownFolder> folderNamedInValue(std::string_view value) {
+  std::optional<std::size_t> at = knownFolderInValue(value);
+  if (!at) return std::nullopt;
+  return knownFolderNamed(firstPathPiece(value.substr(*at)));
+}
+
 void reportNothingCreated(Checking& checking, Place place, const NothingCreated& what) {
   // A name that Windows makes without its trailing dots and blanks; ".." and a drive are others.
   const bool renamed = (what.name.ends_with('.') || what.name.ends_with(' ')) && what.name != "." &&
@@ -482,6 +560,7 @@ void reportNothingCreated(Checking& checking, Place place, const NothingCreated&
 
 void checkArgument(Checking& checking, const ManifestLine& line) {
   checking.argLines.push_back(line.number);
+  checking.verbatimFolders.emplace_back();
   const Place place{line.number, valueColumn(line)};
   if (line.value.empty()) {
     checking.add("TV031", place, "an empty arg gives the game the game folder " + quoted(checking.machine.installRoot.text()),
@@ -498,6 +577,7 @@ void checkArgument(Checking& checking, const ManifestLine& line) {
 
 void checkVerbatim(Checking& checking, const ManifestLine& line) {
   checking.argLines.push_back(line.number);
+  checking.verbatimFolders.push_back(folderNamedInValue(line.value));
   if (!line.value.empty() && isBlank(line.value.front())) {
     checking.add("TV035", {line.number, valueColumn(line)},
                  "the verbatim value " + quoted(line.value) + " starts with a blank, which is part of the argument",

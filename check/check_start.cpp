@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "check/checking.h"
+#include "check/libraries.h"
 #include "check/text.h"
 #include "launcher/known_folders.h"
 #include "launcher/launcher.h"
@@ -34,19 +35,6 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t s
   return value;
 }
 
-std::string machineName(std::uint32_t machine) {
-  switch (machine) {
-    case 0xAA64: return "ARM64";
-    case 0x01C4: return "ARM";
-    case 0x0200: return "Itanium";
-    case 0x01C0: return "ARM (old)";
-    default: break;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", machine);
-  return text;
-}
-
 Image readImage(std::string_view localPath) {
   Result<std::string> dos = readLocalBytes(localPath, 0, 64);
   if (!dos) return {ImageKind::Unreadable, errorText(dos.error())};
@@ -60,7 +48,7 @@ Image readImage(std::string_view localPath) {
   const std::uint32_t machine = littleEndian(*header, 4, 2);
   const std::uint32_t characteristics = littleEndian(*header, 22, 2);
   if (machine != 0x8664 && machine != 0x014C) {
-    return {ImageKind::OtherMachine, "it is built for " + machineName(machine) + ", not x64 or x86"};
+    return {ImageKind::OtherMachine, "it is built for " + machineName(static_cast<std::uint16_t>(machine)) + ", not x64 or x86"};
   }
   if (characteristics & 0x2000) return {ImageKind::Library, "it is a DLL, not a program"};
   if (!(characteristics & 0x0002)) return {ImageKind::NotPe, "its header does not mark it as executable"};
@@ -132,23 +120,71 @@ std::u16string launcherArgumentsFor(const Checking& checking, std::string_view t
   return std::u16string(argumentsAfterProgramName(line));
 }
 
+// The launcher's arguments on the whole command line the tool was given, read as the launcher
+// reads them: its own path is the install root's launcher.
+std::u16string launcherArgumentsOnLine(const Checking& checking, std::string_view line) {
+  std::u16string units;
+  appendWideUnits(units, line);
+  std::u16string ownPath;
+  appendWideUnits(ownPath, joinPath(checking.machine.installRoot, checking.launcherName).text());
+  return std::u16string(launcherArgumentsOf(units, ownPath, machineCompareNames));
+}
+
+// TV019: a line that starts, unquoted, with a path that ends in the launcher's name but is not
+// its own: the launcher then takes its arguments from the first blank on.
+void checkUnquotedLauncherPath(Checking& checking, std::string_view line, std::u16string_view arguments) {
+  if (!checking.plan.forwardArguments || line.starts_with('"')) return;
+  const std::size_t firstBlank = line.find_first_of(" \t");
+  if (firstBlank == std::string_view::npos) return;
+  std::u16string units;
+  appendWideUnits(units, line);
+  if (arguments != argumentsAfterProgramName(units)) return;  // the launcher found its own path
+  const std::string name = checking.launcherName;
+  for (std::size_t at = line.find_first_of(" \t"); at != std::string_view::npos; at = line.find_first_of(" \t", at + 1)) {
+    const std::string_view before = line.substr(0, at);
+    if (before.size() <= name.size() || !isSeparator(before[before.size() - name.size() - 1]) ||
+        !equalFoldingAscii(before.substr(before.size() - name.size()), name)) {
+      continue;
+    }
+    const std::string ownPath = joinPath(checking.machine.installRoot, name).text();
+    checking.add("TV019", {},
+                 "the launcher's command line starts with " + quoted(before) + " without quotes, which is not the "
+                     "launcher's own path " + quoted(ownPath) + ": the launcher takes its arguments from the first "
+                     "blank on, so the game receives " + quoted(fromWide(arguments)),
+                 "quote the launcher's path on the command line, or give --install-root the folder the launcher is in");
+    return;
+  }
+}
+
 // Without forward=arguments the launcher never reads its own command line: what the store adds is lost.
 void checkArgumentsDropped(Checking& checking, const LaunchView& view) {
   if (checking.plan.forwardArguments || !view.launcherArguments || view.launcherArguments->empty()) return;
   checking.add("TV018", {},
-               "the launcher is given arguments (--launcher-arguments), but no `forward=arguments` line passes them "
-               "on, so the game does not receive them",
+               "the launcher is given arguments (" +
+                   std::string(checking.launcherCommandLine ? "--launcher-command-line" : "--launcher-arguments") +
+                   "), but no `forward=arguments` line passes them on, so the game does not receive them",
                "add `forward=arguments` if the game needs them");
 }
 
+// The player's folder in the value of the env line that set `name` last, as the launcher's
+// overrides keep the last value of a name.
+std::optional<KnownFolder> envFolderOf(const Checking& checking, const EnvironmentEntry& entry) {
+  for (auto line = checking.envFolders.rbegin(); line != checking.envFolders.rend(); ++line) {
+    if (machineCompareNames(rules::makeEnvironmentEntry(line->first, "").nameUnits, entry.nameUnits) == rules::NameOrder::Equal) {
+      return line->second;
+    }
+  }
+  return std::nullopt;
+}
+
 // The child's environment as startProcess builds it; fills the view's overrides.
-std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, LaunchView& view) {
+std::vector<EnvironmentEntry> childEnvironment(const Checking& checking, const StartCommand& command, LaunchView& view) {
   std::vector<EnvironmentEntry> inherited;
   if (!command.environmentOverrides.entries.empty()) inherited = machineEnvironment();
   std::vector<EnvironmentEntry> environment =
       rules::mergeEnvironment(inherited, command.environmentOverrides, machineCompareNames);
   for (const EnvironmentEntry& entry : command.environmentOverrides.entries) {
-    EnvironmentOverride shown{entry.name, entry.value, std::nullopt};
+    EnvironmentOverride shown{entry.name, entry.value, std::nullopt, envFolderOf(checking, entry)};
     if (const EnvironmentEntry* old = rules::findEnvironmentEntry(inherited, entry.nameUnits, machineCompareNames)) {
       shown.replaces = old->name;
     }
@@ -243,6 +279,10 @@ void planStart(Checking& checking) {
   const ResolvedPath workingDirectory = workingDirectoryPath(plan, checking.machine.installRoot);
   std::u16string launcherArguments;
   if (checking.launcherArguments) launcherArguments = launcherArgumentsFor(checking, *checking.launcherArguments);
+  if (checking.launcherCommandLine) {
+    launcherArguments = launcherArgumentsOnLine(checking, *checking.launcherCommandLine);
+    checkUnquotedLauncherPath(checking, *checking.launcherCommandLine, launcherArguments);
+  }
   StartCommand command = rules::startCommandFor(plan, workingDirectory.path, machineCompareNames, launcherArguments);
 
   LaunchView view;
@@ -250,10 +290,11 @@ void planStart(Checking& checking) {
   std::optional<Result<FileMetadata>> exeMetadata = metadataOf(checking.machine, plan.exe->view());
   if (exeMetadata) view.exeIsRegularFile = *exeMetadata && isRegularFile(**exeMetadata);
   view.arguments = plan.args;
+  view.verbatimFolders = checking.verbatimFolders;
   view.forwardsArguments = plan.forwardArguments;
-  if (checking.launcherArguments) view.launcherArguments = fromWide(launcherArguments);
+  if (checking.launcherArguments || checking.launcherCommandLine) view.launcherArguments = fromWide(launcherArguments);
   checkArgumentsDropped(checking, view);
-  std::vector<EnvironmentEntry> environment = childEnvironment(command, view);
+  std::vector<EnvironmentEntry> environment = childEnvironment(checking, command, view);
   std::optional<std::string> childPath =
       rules::childSearchPath(command.environmentOverrides, environment, machineCompareNames);
 
@@ -305,6 +346,7 @@ void planStart(Checking& checking) {
   }
   checkWorkingDirectory(checking, workingDirectory);
   if (!checking.report.failure && !isBatch) checkImage(checking, view);
+  if (!checking.report.failure && !isBatch) checkLibraries(checking, view, childPath);
   checking.report.launch = std::move(view);
 }
 

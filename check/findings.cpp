@@ -52,10 +52,20 @@ constexpr FindingRule kRules[] = {
     {"TV017", N, "the `exe` is a bare name, searched for at start in the system folders and the player's `PATH` (a warning when it cannot be checked)",
      "A bare name may find another program on the player's machine. Name the exe by its path in the game folder.",
      "`exe=C:game.exe`"},
-    {"TV018", W, "the launcher is given arguments (`--launcher-arguments`), but no `forward=arguments` line passes them on",
+    {"TV018", W,
+     "the launcher is given arguments (`--launcher-arguments`, `--launcher-command-line`), but no `forward=arguments` "
+     "line passes them on",
      "Without forward=arguments the launcher ignores its own command line, so what a store or shortcut adds never "
      "reaches the game. Add forward=arguments if the game needs those arguments.",
      "`--launcher-arguments '-AUTH_PASSWORD=…'` and no `forward` line"},
+    {"TV019", W,
+     "with `--launcher-command-line`: the line starts, unquoted, with a path that ends in the launcher's name but is "
+     "not its own path, so the launcher takes its arguments from the first blank on",
+     "A caller that leaves the quotes out of a program path with blanks gives the launcher a command line that "
+     "the system reads only up to the first blank. The launcher recognises its own full path written that way, "
+     "in any letter case, but no other: quote the path where the shortcut or store entry is made, or check that "
+     "the install root is where the launcher lies.",
+     "`C:\\Program Files\\Other\\tollvane.exe -x` for a launcher in `C:\\Games\\X`"},
     {"TV020", E, "a known key except for case or blanks around it: ignored by the launcher",
      "Keys are compared byte for byte, so the launcher ignores the line. Write the key in lower case, with no blank "
      "before or after it, and no blank after the `=`.",
@@ -132,6 +142,14 @@ constexpr FindingRule kRules[] = {
      "A verbatim line is one argument, blanks included, so the game receives the switches as one argument. Write "
      "each switch, with its own values, on a verbatim line of its own.",
      "`verbatim=-windowed +connect 1.2.3.4`"},
+    {"TV039", W,
+     "one of the player's folders in an `env` or `verbatim` value where the launcher does not read it: not the "
+     "first piece of the value, nor of the text after its first `=`",
+     "In an env or verbatim value, {LocalAppData} and the others start a path at the player's folder only at the "
+     "value's start or right after its first `=` (`verbatim=-savedir={SavedGames}/X`, `env=SAVES={SavedGames}/X`); "
+     "after a blank, a quote or a later `=` the game receives the name itself. Move it there, or give a switch and "
+     "its path a verbatim line each.",
+     "`verbatim=-savedir {SavedGames}/X`, `verbatim=-savedir=\"{SavedGames}/X\"`, `env=OPTS=-a=1 -log={LocalAppData}/X`"},
     {"TV040", W, "an `env` line without a second `=` (ignored)",
      "The launcher adds nothing for it. Write env=NAME=value; env=NAME= sets the variable empty.",
      "`env=DEBUG`"},
@@ -144,15 +162,17 @@ constexpr FindingRule kRules[] = {
     {"TV043", W, "a `%NAME%` in an `env`, `arg`, `verbatim` or path value: nothing expands it",
      "The launcher passes values as written; the game receives `%NAME%` itself. Write the value out, or have the "
      "installer write it.",
-     "`env=SAVES=%APPDATA%\\X`, `verbatim=%TEMP%`"},
+     "`env=SAVES=D:\\%USERNAME%\\X`, `verbatim=-name=%USERNAME%`"},
     {"TV044", W,
-     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`; the player's folder "
-     "to write instead is suggested",
-     "Nothing expands the variable: the launcher takes it as a folder of that name. Write the player's folder as the "
-     "launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and %TEMP%, which lies in it), {RoamingAppData}/… for "
-     "%APPDATA%, {Documents}/… or {SavedGames}/… below %USERPROFILE%: the launcher starts it at that folder of the "
-     "player who starts the game and creates the folders below it.",
-     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`"},
+     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`, or an `env` or "
+     "`verbatim` value with one at its start or right after its first `=`; the player's folder to write instead is "
+     "suggested",
+     "Nothing expands the variable: the launcher takes it as a folder of that name, and passes an env or verbatim "
+     "value as written. Write the player's folder as the launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and "
+     "%TEMP%, which lies in it), {RoamingAppData}/… for %APPDATA%, {Documents}/… or {SavedGames}/… below "
+     "%USERPROFILE%: the launcher starts it at that folder of the player who starts the game (and, in a path value, "
+     "creates the folders below it).",
+     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`, `verbatim=-savedir=%USERPROFILE%\\Saved Games\\X`"},
     {"TV050", W, "the folder of `stdout` or `stderr` does not exist, so that stream is discarded",
      "The launcher opens the output file just before the start and discards the stream when it cannot. Have the "
      "installer create the folder; note that the value is resolved against the working directory.",
@@ -234,6 +254,26 @@ constexpr FindingRule kRules[] = {
      "player's own folders, {LocalAppData}/…, {RoamingAppData}/…, {SavedGames}/… or {Documents}/…, which the launcher "
      "finds for the player who starts the game.",
      "`cwd=C:\\Users\\Administrator\\AppData\\Local\\X`, `stdout=C:\\Users\\Ada\\Documents\\log.txt`"},
+    {"TV082", E,
+     "a DLL the game's program (or one of its DLLs in its folder) imports is not on this machine, so the system cannot "
+     "start the game (0xC0000135; Windows tool); names the Visual C++ runtime's DLLs (msvcp140, vcruntime140, …) as such",
+     "The loader looks in the program's folder, the system and Windows folders, the working directory and PATH (and "
+     "resolves API sets); a DLL found nowhere ends the game before it runs, after the launcher has started it. For "
+     "the Visual C++ runtime install the Visual C++ Redistributable of its release and the game's machine (x64 or "
+     "x86); for any other DLL ship it in the program's folder. Run the Windows tool on the player's machine to see "
+     "what it lacks.",
+     "`msvcp140.dll` on a machine without the Visual C++ 2015–2022 Redistributable"},
+    {"TV083", E,
+     "a DLL of the game in its program's folder is built for another machine than the program (x86 for x64): the "
+     "system cannot start the game (0xC000007B; Windows tool)",
+     "The loader maps the DLL the program imports from its own folder and refuses one of the other machine. Ship "
+     "the DLLs built for the program's machine.",
+     "a 32-bit `bin/engine.dll` beside a 64-bit `bin/game.exe`"},
+    {"TV084", N,
+     "a DLL the game loads only when it first needs it (delay-loaded) is not on this machine (Windows tool)",
+     "The game starts, and fails when it first calls into the DLL, unless it does without. Ship it, or install what "
+     "provides it, if the game needs it.",
+     "a game that delay-loads `xinput1_4.dll` on a machine without it"},
 };
 
 }  // namespace

@@ -67,7 +67,12 @@ std::string planText(const LaunchView& launch) {
   out += "\n";
   for (std::size_t i = 0; i < launch.arguments.size(); ++i) {
     out += "  " + std::to_string(i + 1) + ". " + shownText(launch.arguments[i].text);
-    if (launch.arguments[i].verbatim) out += " (verbatim: passed as written)";
+    const std::optional<KnownFolder> folder = i < launch.verbatimFolders.size() ? launch.verbatimFolders[i] : std::nullopt;
+    if (folder) {
+      out += " (verbatim: the player's folder " + std::string(knownFolderPiece(*folder)) + " resolved, the rest as written)";
+    } else if (launch.arguments[i].verbatim) {
+      out += " (verbatim: passed as written)";
+    }
     out += "\n";
   }
   out += "Working directory: " + shownText(launch.workingDirectory);
@@ -81,6 +86,7 @@ std::string planText(const LaunchView& launch) {
   out += launch.environment.empty() ? "       inherited unchanged\n" : "\n";
   for (const EnvironmentOverride& entry : launch.environment) {
     out += "  " + shownText(entry.name) + "=" + shownText(entry.value);
+    if (entry.playersFolder) out += "  (the player's folder " + std::string(knownFolderPiece(*entry.playersFolder)) + ")";
     if (entry.replaces) out += "  (replaces inherited " + shownText(*entry.replaces) + ")";
     out += "\n";
   }

@@ -87,6 +87,24 @@ Result<ResolvedPath> resolvePathValue(const WinPath& base, std::optional<std::si
   return ResolvedPath{std::move(path), length};
 }
 
+std::optional<std::size_t> knownFolderInValue(std::string_view value) {
+  if (knownFolderStart(value)) return 0;
+  const std::size_t equals = value.find('=');
+  if (equals != std::string_view::npos && knownFolderStart(value.substr(equals + 1))) return equals + 1;
+  return std::nullopt;
+}
+
+Result<std::string> resolveFolderInValue(std::string_view value, KnownFolders* folders) {
+  std::optional<std::size_t> at = folders ? knownFolderInValue(value) : std::nullopt;
+  if (!at) return std::string(value);
+  // The base is never used: the value from `at` on starts at the player's folder.
+  Result<ResolvedPath> path = resolvePathValue(WinPath(), std::nullopt, value.substr(*at), folders);
+  if (!path) return std::unexpected(path.error());
+  std::string resolved(value.substr(0, *at));
+  resolved += path->path.text();
+  return resolved;
+}
+
 namespace {
 
 // Calls name(begin, end) for each name after the folder, in order, until it returns false; false

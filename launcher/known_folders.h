@@ -75,6 +75,18 @@ struct ResolvedPath {
 Result<ResolvedPath> resolvePathValue(const WinPath& base, std::optional<std::size_t> baseFolderLength,
                                       std::string_view value, KnownFolders* folders);
 
+// Where a value that is no path (an `env` value, a `verbatim` argument) starts a path at one of
+// the player's folders: at its very start, or right after its first '=' (`-savedir={SavedGames}/x`,
+// `GAME_OPTS=-log={LocalAppData}/x`), the folder's name being a whole first piece there as in a
+// path value. The offset of the name, or nothing.
+std::optional<std::size_t> knownFolderInValue(std::string_view value);
+
+// Such a value with its path resolved: the text before the folder's name as written, then the
+// folder with the rest of the value appended piece by piece as in a path value (so its separators
+// become Windows'). A value without such a start, or without `folders`, is kept as written. The
+// error is the lookup's, for a folder that cannot be had.
+Result<std::string> resolveFolderInValue(std::string_view value, KnownFolders* folders);
+
 // The folders to create before `path` is used, outermost first, each as the length of the path's
 // text that names it: every folder after the first `folderLength` bytes, and the last piece too
 // when `lastIsFolder` (a working directory) but not when it is a file (an output file). None at

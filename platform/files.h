@@ -117,6 +117,28 @@ Result<FileIdentity> knownIdentity(const FileIdentity& identity);
 // network path, as long again).
 bool entryQueryErrorIsFinal(std::int32_t osCode);
 
+// The waits, in milliseconds, before each new try to read a file that another program holds
+// without sharing (ERROR_SHARING_VIOLATION): an antivirus that scans a file just written holds it
+// for a moment. Four tries more, 375 ms of waiting in all, so that the whole stays within half a
+// second.
+inline constexpr std::array<std::uint32_t, 4> kSharingRetryWaits = {25, 50, 100, 200};
+
+// Whether an error is a sharing violation: the file is open in another program that shares it
+// with no one.
+bool isSharingViolation(const SystemError& error);
+
+// `attempt()` until it succeeds or fails with anything but a sharing violation, with
+// `wait(milliseconds)` before each new try, as kSharingRetryWaits gives them; the last failure
+// when they run out. A first try that works waits for nothing.
+template <class Attempt, class Wait>
+auto retryWhileShared(Attempt&& attempt, Wait&& wait) -> decltype(attempt()) {
+  for (std::size_t tried = 0;; ++tried) {
+    auto result = attempt();
+    if (result || tried == kSharingRetryWaits.size() || !isSharingViolation(result.error())) return result;
+    wait(kSharingRetryWaits[tried]);
+  }
+}
+
 }  // namespace rules
 
 // A reparse point whose tag marks a link to another name (a symbolic link or a junction).
@@ -138,6 +160,10 @@ Result<FileMetadata> fileMetadata(std::string_view path);
 
 // The full path of the running executable.
 Result<WinPath> currentExePath();
+
+// readTextFile, tried again for a moment while another program holds the file without sharing
+// (rules::retryWhileShared, waiting with Sleep).
+Result<FileText> readTextFileWhenFree(std::string_view path);
 
 Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options);
 

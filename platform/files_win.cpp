@@ -244,6 +244,10 @@ ReadOutcome readOnce(HANDLE file, char* into, ULONG length, std::size_t& count, 
 
 }  // namespace
 
+Result<FileText> readTextFileWhenFree(std::string_view path) {
+  return rules::retryWhileShared([&] { return readTextFile(path); }, [](std::uint32_t milliseconds) { Sleep(milliseconds); });
+}
+
 Result<FileText> readTextFile(std::string_view path) {
   auto file = openFile(path, readOnlyOpen());
   if (!file) return std::unexpected(file.error());

@@ -32,6 +32,16 @@ ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& comm
                            const std::vector<std::string>& environment, const std::wstring& directory,
                            std::chrono::milliseconds timeout);
 
+// Starts a program as runClosingBoxes does and waits for its exit alone, for at most `timeout`
+// (then it is ended): how long it took from the start to its exit. No box is looked for.
+struct TimedRun {
+  ProgramRun run;
+  double seconds = 0;
+};
+TimedRun runTimed(const std::wstring& program, const std::wstring& commandLine,
+                  const std::vector<std::string>& environment, const std::wstring& directory,
+                  std::chrono::milliseconds timeout);
+
 // Waits until every process the program started has ended; false when one still runs after
 // `timeout`.
 bool waitForStarted(const ProgramRun& run, std::chrono::milliseconds timeout);

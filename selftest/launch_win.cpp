@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <expected>
 #include <set>
 #include <thread>
 
@@ -77,50 +78,103 @@ std::string nameOf(std::string_view entry) {
 
 }  // namespace
 
-ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& commandLine,
-                           const std::vector<std::string>& environment, const std::wstring& directory,
-                           std::chrono::milliseconds timeout) {
-  ProgramRun run;
+namespace {
+
+struct Started {
+  UniqueHandle process;
+  UniqueHandle thread;
+  UniqueHandle job;
+  DWORD processId = 0;
+};
+
+// No console, no handles: as Explorer starts a shortcut's program. Suspended until it is in the
+// job, so that all it starts is in there too.
+std::expected<Started, std::string> startSuspended(const std::wstring& program, const std::wstring& commandLine,
+                                                   const std::vector<std::string>& environment,
+                                                   const std::wstring& directory) {
   std::wstring line = commandLine;  // CreateProcessW may write into it
   std::wstring block = environmentBlock(environment);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION information{};
-  // No console, no handles: as Explorer starts a shortcut's program. Suspended until it is in the
-  // job, so that all it starts is in there too.
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
                       CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS | CREATE_SUSPENDED, block.data(), directory.c_str(),
                       &startup, &information)) {
-    run.startError = "the launcher could not be started: " + lastErrorText();
+    return std::unexpected(lastErrorText());
+  }
+  Started started{UniqueHandle(information.hProcess), UniqueHandle(information.hThread), caseJob(),
+                  information.dwProcessId};
+  if (started.job && !AssignProcessToJobObject(started.job.get(), started.process.get())) started.job.reset();
+  ResumeThread(started.thread.get());
+  return started;
+}
+
+// After the program's exit: its status, and what it left running.
+void finish(ProgramRun& run, Started& started) {
+  DWORD status = 0;
+  if (GetExitCodeProcess(started.process.get(), &status)) run.exitStatus = static_cast<int>(status);
+  run.job = std::move(started.job);
+  if (!run.job) run.children = childrenOf(started.processId);
+}
+
+// Ours to end, with all it started: it was started here and no one else waits for it.
+void endProgram(ProgramRun& run, Started& started) {
+  TerminateProcess(started.process.get(), 255);
+  WaitForSingleObject(started.process.get(), 5000);
+  run.job = std::move(started.job);
+  if (!run.job) run.children = childrenOf(started.processId);
+  endStarted(run);
+}
+
+}  // namespace
+
+ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& commandLine,
+                           const std::vector<std::string>& environment, const std::wstring& directory,
+                           std::chrono::milliseconds timeout) {
+  ProgramRun run;
+  std::expected<Started, std::string> started = startSuspended(program, commandLine, environment, directory);
+  if (!started) {
+    run.startError = "the launcher could not be started: " + started.error();
     return run;
   }
-  UniqueHandle process(information.hProcess);
-  UniqueHandle thread(information.hThread);
-  run.job = caseJob();
-  if (run.job && !AssignProcessToJobObject(run.job.get(), process.get())) run.job.reset();
-  ResumeThread(thread.get());
   std::set<void*> closed;
   auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (WaitForSingleObject(process.get(), 40) == WAIT_TIMEOUT) {
-    for (void* dialog : dialogsOf(information.dwProcessId)) {
+  while (WaitForSingleObject(started->process.get(), 40) == WAIT_TIMEOUT) {
+    for (void* dialog : dialogsOf(started->processId)) {
       if (closed.contains(dialog)) continue;
       run.boxes.push_back(readBox(dialog));
       pressOk(dialog);
       closed.insert(dialog);
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      // Ours to end, with all it started: it was started here and no one else waits for it.
-      TerminateProcess(process.get(), 255);
-      WaitForSingleObject(process.get(), 5000);
-      if (!run.job) run.children = childrenOf(information.dwProcessId);
-      endStarted(run);
+      endProgram(run, *started);
       return run;
     }
   }
-  DWORD status = 0;
-  if (GetExitCodeProcess(process.get(), &status)) run.exitStatus = static_cast<int>(status);
-  if (!run.job) run.children = childrenOf(information.dwProcessId);
+  finish(run, *started);
   return run;
+}
+
+TimedRun runTimed(const std::wstring& program, const std::wstring& commandLine,
+                  const std::vector<std::string>& environment, const std::wstring& directory,
+                  std::chrono::milliseconds timeout) {
+  TimedRun timed;
+  LARGE_INTEGER frequency{}, begin{}, end{};
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&begin);
+  std::expected<Started, std::string> started = startSuspended(program, commandLine, environment, directory);
+  if (!started) {
+    timed.run.startError = started.error();
+    return timed;
+  }
+  if (WaitForSingleObject(started->process.get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) {
+    endProgram(timed.run, *started);
+    return timed;
+  }
+  QueryPerformanceCounter(&end);
+  timed.seconds = static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
+  finish(timed.run, *started);
+  return timed;
 }
 
 bool waitForStarted(const ProgramRun& run, std::chrono::milliseconds timeout) {

@@ -19,6 +19,7 @@
 #include "selftest/options.h"
 #include "selftest/results.h"
 #include "selftest/run_case.h"
+#include "selftest/startup.h"
 #include "selftest/wine_differences.h"
 
 namespace tollvane::selftest {
@@ -75,7 +76,8 @@ std::expected<std::string, std::string> launcherBeside(const std::string& folder
     do {
       std::string name = utf8Text(data.cFileName);
       std::string path = folder + "\\" + name;
-      if (_wcsicmp(data.cFileName, L"probe.exe") == 0 || _wcsicmp(wideText(path).c_str(), wideText(self).c_str()) == 0 ||
+      if (_wcsicmp(data.cFileName, L"probe.exe") == 0 || _wcsicmp(data.cFileName, L"minimal_starter.exe") == 0 ||
+          _wcsicmp(wideText(path).c_str(), wideText(self).c_str()) == 0 ||
           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         continue;
       }
@@ -100,7 +102,8 @@ std::expected<Kit, std::string> findKit(const SelfTestOptions& options) {
   }
   kit.probe = folder + "\\probe.exe";
   kit.marker = folder + "\\tollvane-selftest-marker.dll";
-  for (const std::string* file : {&kit.launcher, &kit.probe, &kit.marker}) {
+  kit.starter = folder + "\\minimal_starter.exe";
+  for (const std::string* file : {&kit.launcher, &kit.probe, &kit.marker, &kit.starter}) {
     if (!pathExists(*file)) return std::unexpected(*file + " is missing: unpack the whole kit into one folder");
   }
   return kit;
@@ -215,6 +218,11 @@ int run(const SelfTestOptions& options) {
   Clock::time_point start = Clock::now();
   std::vector<CaseResult> results = runCases(cases, *kit, words->tables, folder, options, machine.wineVersion.has_value());
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (unsigned runs = startupRunsOf(options); runs > 0) {
+    if (toConsole()) out("measuring the start-up...");
+    facts.startup = measureStartup(*kit, folder + "\\startup", folder.substr(folder.rfind('\\') + 1), runs);
+    if (toConsole()) out("\r" + std::string(30, ' ') + "\r");
+  }
   if (!options.keep) removeTree(folder);
   out(consoleTable(results, facts));
   if (options.keep) out("The cases' folders are kept in " + folder + "\n");

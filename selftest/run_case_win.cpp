@@ -1,6 +1,4 @@
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <thread>
@@ -114,17 +112,6 @@ std::vector<std::string> changes(const std::map<std::string, std::string>& befor
   return found;
 }
 
-// The player's local folder as the system gives it to a program that asks, as the launcher asks
-// for it: the shell's known folder (not made when it is missing), not an environment variable
-// that the caller may have set otherwise.
-std::string localAppData() {
-  PWSTR path = nullptr;
-  HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
-  std::string folder = SUCCEEDED(result) && path != nullptr ? utf8Text(path) : std::string();
-  CoTaskMemFree(path);
-  return folder;
-}
-
 }  // namespace
 
 CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) {
@@ -142,7 +129,7 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
   const std::size_t caseName = caseFolder.rfind('\\');
   const std::string runFolder = caseFolder.substr(0, caseName);
   folders.run = runFolder.substr(runFolder.rfind('\\') + 1) + "-" + caseFolder.substr(caseName + 1);
-  folders.localAppData = localAppData();
+  folders.localAppData = playersLocalFolder();
   // Only a case whose manifest names the player's folder has files there; without the variable
   // there is no such folder to look in, nor to clean.
   const bool usesPlayersFolder = row.manifest && row.manifest->find("{run}") != std::string_view::npos;

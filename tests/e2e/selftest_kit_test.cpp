@@ -96,8 +96,8 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
   ASSERT_FALSE(HasFailure());
 
   CommandResult listed = runCommand({"unzip", "-Z1", (folder / (std::string(kKitName) + ".zip")).string()}, folder / "list.txt");
-  std::vector<std::string> expected = {"README.txt", "probe.exe", "tollvane-selftest-marker.dll", "tollvane-selftest.exe",
-                                       paths.launcher().filename().string()};
+  std::vector<std::string> expected = {"README.txt", "minimal_starter.exe", "probe.exe", "tollvane-selftest-marker.dll",
+                                       "tollvane-selftest.exe", paths.launcher().filename().string()};
   for (std::string& entry : expected) entry = std::string(kKitName) + "/" + entry;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(lines(listed.output), expected);
@@ -133,6 +133,15 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
             std::string::npos)
       << run.table;
   EXPECT_NE(run.table.find("under Wine "), std::string::npos) << "Wine was not recognised";
+  // The start-up, measured after the cases, under the table and in the JUnit file.
+  for (std::string_view label : {"\n  without a player's folder       " , "\n  with its log in {LocalAppData}  "}) {
+    EXPECT_NE(run.table.find(std::string(label) + paths.launcher().filename().string() + " 0."), std::string::npos)
+        << label << "\n" << run.table;
+  }
+  EXPECT_EQ(run.table.find("not measured"), std::string::npos) << run.table;
+  for (std::string_view property : {"startup.plain.ratio", "startup.players_folder.ratio"}) {
+    EXPECT_NE(run.junit.find("<property name=\"" + std::string(property) + "\" value=\""), std::string::npos) << property;
+  }
   // The kit knows the launcher it was packed with, and expects the words its build gave it.
   EXPECT_NE(run.table.find("the box's words: its [default] table, as this kit's build made them\n"), std::string::npos)
       << run.table;

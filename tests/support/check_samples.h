@@ -324,13 +324,14 @@ inline const std::vector<Sample>& checkSamples() {
        .findings = {"TV011@1", "TV026@1"},
        .failureMessage = 5},
       {.name = "unexpanded-references",
-       .manifest = "exe=game.exe\nenv=SAVES=%APPDATA%\\X\narg=%TEMP%/x.log\n",
+       .manifest = "exe=game.exe\nenv=SAVES=%APPDATA%\\X\narg=%TEMP%/x.log\nenv=PLAYER=%USERNAME%\n"
+                   "verbatim=-name=%USERNAME%\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV043@2", "TV044@3"},
+       .findings = {"TV043@4", "TV043@5", "TV044@2", "TV044@3"},
        .program = "{root}\\game.exe",
-       .commandLine = "\"{root}\\game.exe\" {root}\\%TEMP%\\x.log",
+       .commandLine = "\"{root}\\game.exe\" {root}\\%TEMP%\\x.log -name=%USERNAME%",
        .workingDirectory = "{root}",
-       .says = {"write `arg={LocalAppData}/Temp/x.log`"}},
+       .says = {"write `arg={LocalAppData}/Temp/x.log`", "write `env=SAVES={RoamingAppData}/X`"}},
       {.name = "semicolon-comments",
        .manifest = "; exe=old/game.exe\n;just text\nexe=game.exe\n",
        .files = {{"game.exe", Content::Program}},
@@ -387,6 +388,32 @@ inline const std::vector<Sample>& checkSamples() {
        .workingDirectory = "{root}",
        .says = {"write `stdout={LocalAppData}/Sample/out.txt`", "write `arg={Documents}/x.ini`",
                 "write `arg={RoamingAppData}/Sample/x.ini`"}},
+      // The player's folders in switches and environment values: resolved at the value's start or
+      // right after its first `=`, for the player the tool models or runs as.
+      {.name = "players-folders-in-values",
+       .manifest = "exe=game.exe\nenv=ASHEN_SAVEDIR={SavedGames}/Ashen Tide\n"
+                   "env=ASHEN_OPTS=-log={LocalAppData}/Kestrelmoor/log.txt\nverbatim=-savedir={SavedGames}/Ashen Tide\n"
+                   "verbatim={Documents}/My Games/Ashen Tide\n",
+       .files = {{"game.exe", Content::Program}},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      // Anywhere else in such a value the name is taken literally.
+      {.name = "players-folder-names-in-values",
+       .manifest = "exe=game.exe\nverbatim=-savedir {SavedGames}/x\nverbatim=-savedir=\"{SavedGames}/x\"\n"
+                   "env=OPTS=-a=1 -log={LocalAppData}/x\nenv=LIST={Documents}/a;{SavedGames}/b\n"
+                   "verbatim=-savedir=%USERPROFILE%\\Saved Games\\x\nverbatim=-log \"{LocalAppData}/x y\"\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV039@2", "TV039@3", "TV039@4", "TV039@5", "TV039@7", "TV044@6"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" \"-savedir {SavedGames}/x\" -savedir=\\\"{SavedGames}/x\\\" "
+                      "\"-savedir=%USERPROFILE%\\Saved Games\\x\" \"-log \\\"{LocalAppData}/x y\\\"\"",
+       .workingDirectory = "{root}",
+       .says = {"give the switch and the path a line each: `verbatim=-savedir` and `verbatim={SavedGames}/x`",
+                "write it without quotes, `verbatim=-savedir={SavedGames}/x`",
+                "launch.txt:4: warning TV039: `{LocalAppData}` is neither",
+                "launch.txt:5: warning TV039: `{SavedGames}` is neither",
+                "write `verbatim=-savedir={SavedGames}/x`, which the launcher starts",
+                "give the switch and the path a line each: `verbatim=-log` and `verbatim={LocalAppData}/x y`"}},
       // Paths an installer wrote for the user it ran as: the other players have no such folders.
       {.name = "profile-paths",
        .manifest = "exe=game.exe\narg=C:\\Users\\Administrator\\Documents\\Sample\\settings.ini\n"
@@ -468,7 +495,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "verbatim-traps",
        .manifest = "exe=game.exe\nverbatim= -lead\nverbatim=\"quoted\"\nverbatim=\nverbatim=%TEMP%\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV026@3", "TV035@2", "TV043@5"},
+       .findings = {"TV026@3", "TV035@2", "TV044@5"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\" \" -lead\" \\\"quoted\\\" \"\" %TEMP%",
        .workingDirectory = "{root}"},
