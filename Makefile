@@ -1,5 +1,5 @@
 # Front door of the build. `make demo` and `make test` are all a new machine needs.
-.PHONY: all setup host windows release test test-host test-windows demo demo-failure screenshots bench \
+.PHONY: all setup setup-wine10 host windows release test test-host test-windows test-wine10 demo demo-failure screenshots bench \
         bench-startup sign dist installers windows-kit fuzz fuzz-merge clean
 
 all: host windows release
@@ -23,13 +23,28 @@ release: setup
 # Every test of both targets: the portable logic on the host under the sanitizers, the Windows
 # build under Wine, and the end-to-end suite that runs the real tollvane.exe.
 # Both suites run even when the first one fails, so one run shows every failure.
-# Every CTest entry has a time limit (cmake/TestEntries.cmake); an entry without one fails at once.
-test: host windows release
+# The Windows build's tests and the end-to-end suite run under Debian 12's Wine 8 (this machine's)
+# and again under Debian 13's Wine 10 (the root `scripts/setup wine10` makes once); the host-only
+# tests run once. Every CTest entry has a time limit (cmake/TestEntries.cmake); an entry without
+# one fails at once.
+test: setup-wine10 host windows release
 	@cmake -DBUILD_DIR=build/windows -P cmake/CheckTestTimeouts.cmake
 	@cmake -DBUILD_DIR=build/host -P cmake/CheckTestTimeouts.cmake
 	@status=0; \
 	ctest --preset windows || status=1; \
 	ctest --preset host || status=1; \
+	ctest --preset windows-wine10 || status=1; \
+	ctest --preset e2e-wine10 || status=1; \
+	exit $$status
+
+setup-wine10:
+	@bash scripts/setup wine10
+
+# Only the tests that run under Wine, under Wine 10.
+test-wine10: setup-wine10 host windows release
+	@status=0; \
+	ctest --preset windows-wine10 || status=1; \
+	ctest --preset e2e-wine10 || status=1; \
 	exit $$status
 
 test-host: host

@@ -393,7 +393,7 @@ std::string caseListText() {
   for (const Case& row : selfTestCases()) {
     text += std::string(row.name) + "\n" + console::wrapped(row.covers, "    ");
     if (const WineDifference* difference = wineDifference(row.name)) {
-      text += console::wrapped("Under Wine: " + std::string(difference->reason), "    ");
+      text += console::wrapped("Under " + difference->wines() + ": " + std::string(difference->reason), "    ");
     }
   }
   return text;

@@ -142,7 +142,10 @@ std::string runFolder() {
 // of the console while they run.
 std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Kit& kit,
                                  std::span<const WordTable> tables,
-                                 const std::string& folder, const SelfTestOptions& options, bool underWine) {
+                                 const std::string& folder, const SelfTestOptions& options,
+                                 std::optional<std::string> wineVersion) {
+  const bool underWine = wineVersion.has_value();
+  const std::optional<int> wine = wineVersion ? wineMajor(*wineVersion) : std::nullopt;
   std::vector<CaseResult> results(cases.size());
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> finished{0};
@@ -158,9 +161,13 @@ std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Ki
       result.name = row.name;
       result.covers = row.covers;
       result.differences = differences(row, run.folders, caseWords(row, tables), run.seen, compareEnvironmentNames);
-      const WineDifference* known = wineDifference(row.name);
-      if (known) result.wineReason = known->reason;
-      result.outcome = outcomeOf(!result.differences.empty(), known != nullptr, underWine);
+      // A difference counts as known only under a Wine it was seen in; under another one the case
+      // must pass as on Windows.
+      const WineDifference* listed = wineDifference(row.name);
+      const bool known = listed != nullptr && wine && listed->seenUnder(*wine);
+      if (listed) result.wineListedFor = listed->wines();
+      if (known) result.wineReason = listed->reason;
+      result.outcome = outcomeOf(!result.differences.empty(), known, underWine);
       result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
       if (!options.keep) removeTree(caseFolder);
       std::size_t done = ++finished;
@@ -216,7 +223,7 @@ int run(const SelfTestOptions& options) {
     return 2;
   }
   Clock::time_point start = Clock::now();
-  std::vector<CaseResult> results = runCases(cases, *kit, words->tables, folder, options, machine.wineVersion.has_value());
+  std::vector<CaseResult> results = runCases(cases, *kit, words->tables, folder, options, machine.wineVersion);
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (unsigned runs = startupRunsOf(options); runs > 0) {
     if (toConsole()) out("measuring the start-up...");

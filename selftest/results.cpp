@@ -84,7 +84,12 @@ std::string consoleTable(std::span<const CaseResult> results, const RunFacts& fa
   for (const CaseResult& result : results) {
     std::string line = padded(result.name, nameColumn) + "  " + padded(outcomeText(result.outcome), resultColumn);
     if (result.differences.empty()) {
-      if (!result.wineReason.empty() && facts.wine) line += "  (listed as a known Wine difference, but none was seen)";
+      if (facts.wine && !result.wineReason.empty()) {
+        line += "  (listed as a known difference of " + result.wineListedFor + ", but none was seen under Wine " +
+                *facts.wine + ")";
+      } else if (facts.wine && !result.wineListedFor.empty()) {
+        line += "  (a known difference of " + result.wineListedFor + ", which Wine " + *facts.wine + " does not show)";
+      }
     } else {
       line += "  " + result.differences.front();
     }

@@ -19,7 +19,8 @@ struct CaseResult {
   std::string covers;
   Outcome outcome = Outcome::Passed;
   std::vector<std::string> differences;
-  std::string wineReason;  // the known Wine difference's reason, when the case has one
+  std::string wineReason;     // the known difference's reason, when the Wine it runs under shows one
+  std::string wineListedFor;  // the Wines a listed difference was seen in ("Wine 8"), when it is listed
   double seconds = 0;
 };
 

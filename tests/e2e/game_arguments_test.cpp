@@ -203,16 +203,18 @@ TEST_F(GameArgumentsTest, ForwardedArgumentsCountTowardsTheSystemsLimit) {
 
 // Arguments that change on their way through a batch script, as the game receives them under
 // Wine, beside what tollvane-check says of them. The game reads its line both ways: argv as
-// CommandLineToArgvW splits it, crtArgv as the C runtime does. The arrivals are Wine's own (its
-// cmd.exe does not read the escape that keeps a `%` for Windows' cmd.exe): a change in Wine's
-// interpreter shows up here first.
+// CommandLineToArgvW splits it, crtArgv as the C runtime does. The arrivals are Wine's own: Wine
+// 8's cmd.exe does not read the escape that keeps a `%` for Windows' cmd.exe, Wine 10's does, as
+// Windows' does. A change in Wine's interpreter shows up here first.
 struct BatchArrival {
   const char* name;
   std::string manifest;
   std::u16string forwarded;                     // the launcher's own arguments, empty: none
-  std::vector<std::string> commandLineToArgvW;  // what the game got, after its own name
+  std::vector<std::string> commandLineToArgvW;  // what the game got under Wine 8, after its own name
   std::vector<std::string> cRuntime;
   std::string warns;  // the tool's codes for the folder, in its order (those of no line first)
+  // What the game got under Wine 10, read either way, where that differs from Wine 8.
+  std::optional<std::vector<std::string>> wine10 = std::nullopt;
 };
 
 TEST_F(GameArgumentsTest, BatchArgumentsArriveAsTheCheckWarns) {
@@ -221,11 +223,13 @@ TEST_F(GameArgumentsTest, BatchArgumentsArriveAsTheCheckWarns) {
        "TV066 TV060 "},
       {"quotes in a verbatim line", "exe=start.bat\nverbatim=say \"hi\" ^ ok!\n", u"", {"say \"hi", "^", "ok!"}, {"say \"hi\" ^ ok!"},
        "TV060 TV066 "},
-      {"percent", "exe=start.bat\nforward=arguments\n", u"100%", {"100"}, {"100"}, "TV067 TV060 "},
-      {"two percents", "exe=start.bat\nforward=arguments\n", u"50% 100%", {"50"}, {"50"}, "TV067 TV067 TV060 "},
-      {"percent pairs", "exe=start.bat\nforward=arguments\n", u"a%b c%d", {"ad"}, {"ad"}, "TV067 TV067 TV060 "},
+      {"percent", "exe=start.bat\nforward=arguments\n", u"100%", {"100"}, {"100"}, "TV067 TV060 ", {{"100%"}}},
+      {"two percents", "exe=start.bat\nforward=arguments\n", u"50% 100%", {"50"}, {"50"}, "TV067 TV067 TV060 ",
+       {{"50%", "100%"}}},
+      {"percent pairs", "exe=start.bat\nforward=arguments\n", u"a%b c%d", {"ad"}, {"ad"}, "TV067 TV067 TV060 ",
+       {{"a%b", "c%d"}}},
       {"percent after a switch", "exe=start.bat\nforward=arguments\n", u"--volume=100%", {"--volume=100"}, {"--volume=100"},
-       "TV067 TV060 "},
+       "TV067 TV060 ", {{"--volume=100%"}}},
       // Not a batch start: the game gets the line as written, one argument.
       {"several switches on a verbatim line", "exe=probe.exe\nverbatim=-windowed +connect 1.2.3.4\n", u"",
        {"-windowed +connect 1.2.3.4"}, {"-windowed +connect 1.2.3.4"}, "TV038 "},
@@ -238,8 +242,9 @@ TEST_F(GameArgumentsTest, BatchArgumentsArriveAsTheCheckWarns) {
     ASSERT_TRUE(report);
     ASSERT_TRUE(report->crtArgv);
     const std::vector<std::string> runtime(report->crtArgv->begin() + 1, report->crtArgv->end());
-    EXPECT_EQ(afterProgram(*report), c.commandLineToArgvW) << "the game's line: " << report->commandLine;
-    EXPECT_EQ(runtime, c.cRuntime) << "the game's line: " << report->commandLine;
+    const bool wine10 = test::wineUnderTest() == 10 && c.wine10;
+    EXPECT_EQ(afterProgram(*report), wine10 ? *c.wine10 : c.commandLineToArgvW) << "the game's line: " << report->commandLine;
+    EXPECT_EQ(runtime, wine10 ? *c.wine10 : c.cRuntime) << "the game's line: " << report->commandLine;
 
     std::vector<std::string> check = {TOLLVANE_E2E_HOST_CHECK, "--format", "json", game->root().string()};
     if (!c.forwarded.empty()) check.insert(check.begin() + 1, {"--launcher-arguments", fromWide(c.forwarded)});

@@ -31,6 +31,14 @@ struct Recipe {
 };
 
 // What every installer test shares: a clean install folder, Wine commands, tollvane-check.
+// tollvane-start starts the program its line names, without searching for it.
+const std::string kMsiexec = "C:\\windows\\system32\\msiexec.exe";
+
+void writeWithFolders(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  writeFile(path, bytes);
+}
+
 class InstallFolderTest : public LauncherTest {
  protected:
   void SetUp() override {
@@ -73,6 +81,16 @@ class InstallFolderTest : public LauncherTest {
     return wine(command, "install");
   }
 
+  // A command line as docs/studio.md gives it (NSIS's /D= unquoted and last, msiexec's
+  // INSTALLDIR="..."), started unit for unit through tollvane-start's line file: wine would quote
+  // each argument with a blank its own way, which Wine 10's msiexec refuses ("unbalanced quotes").
+  ExitStatus startExactly(const std::string& line) {
+    writeWithFolders(folder_ / "setup-line.txt", line + "\n");
+    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file",
+                 windowsPathOf(folder_ / "setup-line.txt")},
+                "install");
+  }
+
   // tollvane-check --format json on a folder; nothing when it gave no report.
   std::optional<json::Value> check(const std::string& gameFolder) {
     ExitStatus status = wine({checkTool().string(), "--format", "json", gameFolder}, "check");
@@ -112,7 +130,7 @@ class InstallerTest : public InstallFolderTest, public ::testing::WithParamInter
   void install() {
     ExitStatus status = GetParam().kind == Kind::Nsis
                             ? installWithNsis(setupFile())
-                            : wine({"msiexec", "/i", setupFile(), "/qn", "INSTALLDIR=" + kFolder}, "install");
+                            : startExactly(kMsiexec + " /i " + setupFile() + " /qn INSTALLDIR=\"" + kFolder + "\"");
     ASSERT_FALSE(status.timedOut);
     ASSERT_EQ(status.code, 0) << readWholeFile(folder_ / "install.err");
     ASSERT_TRUE(std::filesystem::is_regular_file(installed() / "tollvane.exe"));
@@ -289,11 +307,6 @@ struct StudioCase {
   std::string scope;  // INSTALLERS_SCOPE
 };
 
-void writeWithFolders(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  writeFile(path, bytes);
-}
-
 const std::string kStudioGameName = "Nordlicht H\xC3\xB6he";
 const std::string kStudioPublisher = "Str\xC3\xB6m \"&\" $tudios";
 const std::string kStudioManifest =
@@ -347,13 +360,6 @@ class StudioInstallerTest : public InstallFolderTest {
     return "C:\\Setup\\" + name;
   }
 
-  // NSIS's /D= unquoted and last, as docs/studio.md shows it, through tollvane-start's line file.
-  ExitStatus startExactly(const std::string& line) {
-    writeWithFolders(folder_ / "setup-line.txt", line + "\n");
-    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file",
-                 windowsPathOf(folder_ / "setup-line.txt")},
-                "install");
-  }
 
   ExitStatus install(StudioKind kind, const std::string& target) {
     std::string setup = setupFile(kind);
@@ -361,7 +367,7 @@ class StudioInstallerTest : public InstallFolderTest {
       case StudioKind::Nsis:
         return startExactly(setup + " /S /D=" + target);
       case StudioKind::Msi:
-        return wine({"msiexec", "/i", setup, "/qn", "INSTALLDIR=" + target}, "install");
+        return startExactly(kMsiexec + " /i " + setup + " /qn INSTALLDIR=\"" + target + "\"");
       case StudioKind::Inno:
         return inno({setup, "/VERYSILENT", "/SUPPRESSMSGBOXES", "/DIR=" + target}, "install");
     }

@@ -277,11 +277,25 @@ TEST_F(LaunchSuccessTest, OnlyABoxLoadsItsVisualStyle) {
   ASSERT_EQ(run.windowsClosed, 1);
   EXPECT_TRUE(mentionsTheStyle(readWholeFile(boxTrace))) << "the box was drawn without the visual style";
 
+  // The launcher's own lines only: the game's console (Wine 10 starts conhost.exe for it) looks
+  // the style up for itself. The launcher's thread is the one that loaded its executable.
   std::unique_ptr<GameFolder> game = makeGame("-started");
   std::optional<std::string> lookups = traceOfProbeLaunch(*game, "+actctx,+loaddll");
   ASSERT_TRUE(lookups);
-  EXPECT_NE(lookups->find("msvcrt.dll"), std::string::npos) << "nothing traced";
-  EXPECT_FALSE(mentionsTheStyle(*lookups));
+  std::string escapedLauncher;
+  for (char c : windowsPathOf(game->launcher())) escapedLauncher += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::size_t launcherLoaded = lookups->find(":trace:loaddll:build_module Loaded L\"" + escapedLauncher + "\"");
+  ASSERT_NE(launcherLoaded, std::string::npos) << "the trace shows no load of the launcher";
+  const std::size_t lineStart = lookups->rfind('\n', launcherLoaded) + 1;
+  const std::string launcherThread = lookups->substr(lineStart, launcherLoaded - lineStart) + ":";
+  std::string launcherLines;
+  for (std::size_t at = 0; at < lookups->size();) {
+    std::size_t end = std::min(lookups->find('\n', at), lookups->size());
+    if (lookups->compare(at, launcherThread.size(), launcherThread) == 0) launcherLines += lookups->substr(at, end - at + 1);
+    at = end + 1;
+  }
+  EXPECT_NE(launcherLines.find("msvcrt.dll"), std::string::npos) << "nothing traced of the launcher";
+  EXPECT_FALSE(mentionsTheStyle(launcherLines)) << launcherLines;
 }
 
 }  // namespace

@@ -112,18 +112,31 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
   EXPECT_EQ(run.status.code, 0) << run.table;
   ASSERT_FALSE(run.junit.empty()) << "no JUnit file";
 
+  // Under each Wine, every difference listed for it must really show, and one listed only for
+  // another Wine must not: that case passes as on Windows, and the table says so.
+  const int wine = test::wineUnderTest();
+  EXPECT_NE(run.table.find(", under Wine " + std::to_string(wine) + "."), std::string::npos)
+      << "the kit does not report the suite's Wine " << wine << ":\n" << run.table;
   std::size_t known = 0;
   for (const selftest::Case& row : selftest::selfTestCases()) {
     const std::string element = testCase(run.junit, row.name);
     ASSERT_FALSE(element.empty()) << row.name << " is not in the JUnit file";
     EXPECT_EQ(element.find("<failure"), std::string::npos) << row.name << ":\n" << element;
-    if (selftest::wineDifference(row.name)) {
+    const selftest::WineDifference* listed = selftest::wineDifference(row.name);
+    if (listed && listed->seenUnder(wine)) {
       ++known;
       EXPECT_NE(element.find("<skipped message=\"known Wine difference: "), std::string::npos)
-          << row.name << " is listed as a known Wine difference, but ran as on Windows: take it off the list\n"
+          << row.name << " is listed as a known difference of Wine " << wine
+          << ", but ran as on Windows: take Wine " << wine << " off its list\n"
           << element;
     } else {
       EXPECT_EQ(element.find("<skipped"), std::string::npos) << row.name << ":\n" << element;
+    }
+    if (listed && !listed->seenUnder(wine)) {
+      EXPECT_NE(run.table.find("  (a known difference of " + listed->wines() + ", which Wine " + std::to_string(wine) + "."),
+                std::string::npos)
+          << row.name << ": the table does not say that this Wine no longer shows it\n"
+          << run.table;
     }
     EXPECT_NE(run.table.find("\n" + std::string(row.name) + " "), std::string::npos) << row.name << " is not in the table";
   }
@@ -132,7 +145,6 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
                            std::to_string(known) + " known Wine differences, in "),
             std::string::npos)
       << run.table;
-  EXPECT_NE(run.table.find("under Wine "), std::string::npos) << "Wine was not recognised";
   // The start-up, measured after the cases, under the table and in the JUnit file.
   for (std::string_view label : {"\n  without a player's folder       " , "\n  with its log in {LocalAppData}  "}) {
     EXPECT_NE(run.table.find(std::string(label) + paths.launcher().filename().string() + " 0."), std::string::npos)

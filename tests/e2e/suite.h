@@ -17,12 +17,14 @@
 #include "tests/e2e/wine_session.h"
 #include "tests/e2e/xvfb_session.h"
 #include "tests/support/probe_report.h"
+#include "tests/support/wine_under_test.h"
 
 namespace tollvane::e2e {
 
 struct SuitePaths {
   std::filesystem::path windowsBuild = TOLLVANE_E2E_WINDOWS_BUILD;
-  std::filesystem::path work = TOLLVANE_E2E_WORK;
+  // One work folder (and Wine prefix) per Wine: work, work-wine10.
+  std::filesystem::path work = TOLLVANE_E2E_WORK + test::wineFolderSuffix();
   std::filesystem::path scripts = TOLLVANE_E2E_SCRIPTS;
   std::filesystem::path source = TOLLVANE_E2E_SOURCE;
 

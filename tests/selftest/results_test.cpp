@@ -65,6 +65,49 @@ TEST(Results, TheTableShowsEveryDifferenceUnderItsCase) {
   EXPECT_EQ(summaryLine(someResults(), kWindows), "3 cases: 1 passed, 1 failed, in 12.3 s");
 }
 
+// A listed difference that the running Wine did not show: the table says which Wines it was listed
+// for and which Wine ran, both when the list still names this Wine (a stale entry) and when it
+// names only another one.
+TEST(Results, TheTableSaysWhichWineNoLongerShowsAListedDifference) {
+  RunFacts underWine10 = kWindows;
+  underWine10.wine = "10.0";
+  const std::vector<CaseResult> results = {
+      {.name = "batch.percent", .wineListedFor = "Wine 8"},
+      {.name = "box.planted_dll", .wineReason = "Wine loads its own DLL", .wineListedFor = "Wine 8 and 10"},
+      {.name = "paths.relative"},
+  };
+  EXPECT_EQ(consoleTable(results, underWine10),
+            "case             result                 what differed\n"
+            "---------------  ---------------------  -------------\n"
+            "batch.percent    pass                   (a known difference of Wine 8, which Wine 10.0 does not show)\n"
+            "box.planted_dll  pass                   (listed as a known difference of Wine 8 and 10, but none was seen "
+            "under Wine 10.0)\n"
+            "paths.relative   pass\n"
+            "3 cases: 3 passed, 0 failed, 0 known Wine differences, in 12.3 s\n");
+  EXPECT_EQ(consoleTable(results, kWindows).find("known difference of"), std::string::npos) << "on Windows no Wine is named";
+}
+
+TEST(WineDifferences, EachNamesTheWinesItWasSeenIn) {
+  const WineDifference both = {"a.b", "why", {8, 10}};
+  const WineDifference three = {"a.b", "why", {8, 9, 10}};
+  EXPECT_EQ(WineDifference({"a.b", "why", {8}}).wines(), "Wine 8");
+  EXPECT_EQ(both.wines(), "Wine 8 and 10");
+  EXPECT_EQ(three.wines(), "Wine 8, 9 and 10");
+  EXPECT_TRUE(both.seenUnder(10));
+  EXPECT_FALSE(both.seenUnder(9));
+  EXPECT_FALSE(both.seenUnder(0)) << "the end of the list is no Wine";
+  for (const WineDifference& difference : wineDifferences()) {
+    EXPECT_NE(difference.seenIn[0], 0) << difference.caseName << " names no Wine it was seen in";
+  }
+}
+
+TEST(WineDifferences, TheMajorVersionOfWinesVersionText) {
+  const std::pair<std::string_view, std::optional<int>> versions[] = {
+      {"8.0", 8}, {"10.0", 10}, {"10.0-rc2", 10}, {"9", 9}, {"", std::nullopt}, {"wine-8.0", std::nullopt}, {"0.9", std::nullopt},
+  };
+  for (const auto& [text, major] : versions) EXPECT_EQ(wineMajor(text), major) << text;
+}
+
 // The start-up under the table and in the JUnit file: medians of each program's runs, and the
 // median of the pairs' ratios (not the ratio of the medians), or why a manifest was not measured.
 TEST(Results, TheStartUpGoesUnderTheTableAndIntoTheProperties) {
