@@ -156,6 +156,8 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
   EXPECT_EQ(manifest, recipe.manifest.empty() ? readWholeFile(paths.source / "examples/demo/launch.txt")
                                               : recipe.manifest);
   EXPECT_EQ(shortcuts().size(), 1u) << "the Start menu entry";
+  EXPECT_EQ(readWholeFile(installed() / "tollvane-LICENSE.txt"), readWholeFile(paths.source / "LICENSE"))
+      << "the launcher's licence beside it";
 
   // tollvane-check on the installed folder, as docs/studio.md asks a studio to run it on a test
   // install: nothing but notes.
