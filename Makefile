@@ -72,7 +72,8 @@ dist: windows release
 	@bash scripts/dist
 
 # The self-test kit for a studio's QA machines and hosted Windows runners:
-# build/tollvane-windows-kit.zip (tollvane-selftest.exe, the launcher, the probe game, README.txt).
+# build/tollvane-windows-kit.zip (tollvane-selftest.exe, the launcher, the probe game, the minimal
+# starter, README.txt).
 windows-kit: windows
 	@bash scripts/windows-kit build
 

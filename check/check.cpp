@@ -108,7 +108,10 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   Checking checking{.machine = std::move(*machine),
                     .folders = KnownFolders(machineKnownFolders(options.profile)),
                     .languageOption = options.language,
-                    .launcherArguments = options.launcherArguments};
+                    .languageOptionText = options.languageText,
+                    .launcherArguments = options.launcherArguments,
+                    .launcherCommandLine = options.launcherCommandLine,
+                    .launcherName = options.launcherName};
   if (options.launcherTables) {
     checking.launcherTables.emplace();
     for (const FileStringBlock& block : *options.launcherTables) {
@@ -120,6 +123,7 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   checking.report.installRoot = checking.machine.installRoot.text();
   CheckReport report = run(checking, options);
   if (checking.outOfMemory) return std::unexpected("out of memory reading " + report.manifestPath());
+  if (checking.manifestNotAFile) return std::unexpected("the manifest " + report.manifestPath() + " is not a regular file");
   return report;
 }
 

@@ -35,12 +35,16 @@ struct OutputFile {
   std::optional<bool> folderExists;  // nothing: outside the install root, not checked
   // Below one of the player's own folders, where the launcher creates the missing folders at start.
   bool playersFolder = false;
+  // Below one of the player's folders in plain names: the launcher makes its missing folders.
+  bool createdAtStart = false;
 };
 
 struct EnvironmentOverride {
   std::string name;
   std::string value;
   std::optional<std::string> replaces;  // the inherited name it replaces, in its inherited spelling
+  // The player's folder at the value's start or right after its first `=`, resolved in `value`.
+  std::optional<KnownFolder> playersFolder;
 };
 
 // What the launcher will hand to CreateProcessW.
@@ -51,6 +55,9 @@ struct LaunchView {
   std::optional<std::string> batchScript;    // for a batch script, the script cmd.exe runs
   std::string commandLine;
   std::vector<LaunchArgument> arguments;     // the resolved arg values and the verbatim ones, in order
+  // For each argument, the player's folder a verbatim value names at its start or right after its
+  // first `=`, resolved in its text.
+  std::vector<std::optional<KnownFolder>> verbatimFolders;
   bool forwardsArguments = false;            // a forward=arguments line: the launcher's own arguments follow
   // The launcher's own arguments as the tool was told them (--launcher-arguments), after the
   // program name as the launcher reads it; whether they are in commandLine is forwardsArguments.
@@ -58,6 +65,8 @@ struct LaunchView {
   std::string workingDirectory;              // as lpCurrentDirectory receives it
   // The working directory is below one of the player's own folders: created at start when missing.
   bool workingDirectoryInPlayersFolder = false;
+  // And in plain names, so that the launcher makes it when it is missing.
+  bool workingDirectoryCreatedAtStart = false;
   std::vector<EnvironmentOverride> environment;  // in the order of the environment block
   std::optional<OutputFile> standardOutput;
   std::optional<OutputFile> standardError;
@@ -106,9 +115,15 @@ struct CheckOptions {
   // What a store or shortcut adds after the launcher's path on its command line
   // (--launcher-arguments); nothing: the launcher is started without arguments.
   std::optional<std::string> launcherArguments;
+  // The launcher's whole command line, its own path first as the caller wrote it
+  // (--launcher-command-line), and the file name of the launcher in the install root.
+  std::optional<std::string> launcherCommandLine;
+  std::string launcherName = "tollvane.exe";
   // The player whose folders the Linux tool shows ({LocalAppData}/... and the others); the
   // Windows tool shows those of the user who runs it.
   PlayerProfile profile;
+  // --language as given ("sv-FI", which `language` holds as it reads: Swedish).
+  std::optional<std::string> languageText = std::nullopt;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

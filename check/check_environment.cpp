@@ -39,6 +39,7 @@ std::pair<std::size_t, std::string_view> firstReference(std::string_view text) {
 
 void checkEnvironmentLine(Checking& checking, const ManifestLine& line) {
   const std::string_view name = line.envName;
+  checking.envFolders.emplace_back(std::string(name), folderNamedInValue(line.envValue));
   const Place place{line.number, valueColumn(line)};
   if (name.empty()) {
     checking.add("TV041", place,
@@ -54,7 +55,10 @@ void checkEnvironmentLine(Checking& checking, const ManifestLine& line) {
     checking.add("TV042", place, "the game's " + quoted(name) + " is replaced, which Windows or the game's runtime relies on",
                  "keep it only if the game needs exactly this value");
   }
-  checkUnexpandedReference(checking, line, line.envValue, valueColumn(line) + characterCount(name) + 1);
+  const std::size_t column = valueColumn(line) + characterCount(name) + 1;
+  if (!checkPlayersFolderInValue(checking, line, "env=" + std::string(name), line.envValue, column)) {
+    checkUnexpandedReference(checking, line, line.envValue, column);
+  }
 }
 
 void checkUnexpandedReference(Checking& checking, const ManifestLine& line, std::string_view value,

@@ -170,9 +170,14 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     return;
   }
   checkQuotes(checking, line, manifestKeyName(key), line.value, valueColumn(line));
-  // A path value that starts with the player's folder as a variable gets the advice to write it as
-  // the launcher's own name for that folder instead (TV044).
-  if (key == ManifestKey::Verbatim || !playersFolderSpelling(line.value)) {
+  // A path value that starts with the player's folder as a variable, or a verbatim value with one
+  // where the launcher would read the folder's own name, gets the advice to write that name
+  // instead (TV044).
+  if (key == ManifestKey::Verbatim) {
+    if (!checkPlayersFolderInValue(checking, line, "verbatim", line.value, valueColumn(line))) {
+      checkUnexpandedReference(checking, line, line.value, valueColumn(line));
+    }
+  } else if (!playersFolderSpelling(line.value)) {
     checkUnexpandedReference(checking, line, line.value, valueColumn(line));
   }
   switch (key) {

@@ -8,6 +8,7 @@
 #include "launcher/messages.h"
 #include "platform/files.h"
 #include "platform/wide.h"
+#include "platform/win32_constants.h"
 
 namespace tollvane::check {
 namespace {
@@ -69,6 +70,13 @@ bool readManifestFile(Checking& checking, FileText& text) {
   if (place.caseDiffers) {
     checking.add("TV013", {}, "the folder holds the manifest as " + quoted(place.localPath) + ", in another letter case",
                  "Windows will find it, but name it installer/launch.txt");
+  }
+  // A folder of that name is the launcher's message 3 like a missing file; anything else that is
+  // no regular file is not read at all.
+  if (Result<FileMetadata> found = fileMetadata(place.localPath);
+      found && !(found->attributes & win32::kFileAttributeDirectory) && !isLocalRegularFile(place.localPath)) {
+    checking.manifestNotAFile = true;
+    return false;
   }
   Result<FileText> read = readTextFile(place.localPath);
   if (read) {

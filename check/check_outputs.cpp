@@ -4,6 +4,7 @@
 #include "check/checking.h"
 #include "check/case_fold.h"
 #include "check/text.h"
+#include "launcher/known_folders.h"
 #include "launcher/launcher.h"
 #include "launcher/resolve.h"
 #include "platform/wide.h"
@@ -50,12 +51,30 @@ std::optional<std::string> valueFromGameFolder(Checking& checking, std::string_v
 // A file below one of the player's folders: the launcher creates its missing folders at start. The
 // Windows tool sees the folders of the user who runs it and says whether the file's folder is
 // there already; the Linux tool shows the modelled profile and checks nothing.
-OutputFile playersOutputFile(std::string path) {
+OutputFile playersOutputFile(std::string path, std::size_t folderLength) {
   OutputFile file{.path = std::move(path), .folderExists = std::nullopt, .playersFolder = true};
+  file.createdAtStart = !firstNameNotPlain(file.path, folderLength);
   if (!machineChecksOutsidePaths()) return file;
   std::optional<std::string_view> parent = parentPath(file.path);
   Result<WideString> folder = toWide(parent.value_or(""));
   file.folderExists = parent && folder && machineOutsidePathExists(folder->data());
+  return file;
+}
+
+// A file below the player's folder whose folders the launcher does not make (a `..`, a name that
+// Windows changes): lost unless its folder is there. A relative value below a working directory
+// that is no plain path either fails with the start, which the working directory's line says.
+OutputFile checkPlayersOutputFile(Checking& checking, ManifestKey key, Place place, std::string_view value,
+                                  const ResolvedPath& target, const ResolvedPath& workingDirectory) {
+  OutputFile file = playersOutputFile(target.path.text(), *target.folderLength);
+  if (file.createdAtStart || file.folderExists == true) return file;
+  const bool belowWorkingDirectory = !isAbsolute(value) && !knownFolderStart(value) && workingDirectory.folderLength;
+  if (belowWorkingDirectory && firstNameNotPlain(workingDirectory.path.view(), *workingDirectory.folderLength)) {
+    std::optional<Result<FileMetadata>> folder = metadataOf(checking.machine, workingDirectory.path.view());
+    if (!folder || !*folder) return file;
+  }
+  std::optional<std::string_view> name = firstNameNotPlain(file.path, *target.folderLength);
+  reportNothingCreated(checking, place, {key, false, file.path, *name, file.folderExists});
   return file;
 }
 
@@ -86,7 +105,7 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
                  "run the tool as a player with a profile");
     return file;
   }
-  if (target->folderLength) return playersOutputFile(target->path.text());
+  if (target->folderLength) return checkPlayersOutputFile(checking, key, place, *value, *target, workingDirectory);
   const WinPath& path = target->path;
   file.path = path.text();
   const std::optional<std::size_t> depth = depthUnderGameFolder(checking, workingDirectory.path);
@@ -125,7 +144,7 @@ std::optional<OutputFile> checkOutputFile(Checking& checking, ManifestKey key, c
   if (std::optional<std::string> spelled = playersFolderSpelling(*value)) {
     // A folder named after the variable would only hide the fault: the player's folder is meant.
     fix = "write " + quoted(std::string(name) + "=" + *spelled) + ", whose folders the launcher creates at start";
-  } else if (checking.plan.cwd) {
+  } else if (checking.plan.cwd && !isAbsolute(*value)) {
     problem += " (" + std::string(name) + " is resolved against the working directory " +
                quoted(workingDirectory.path.text()) + ", not the game folder)";
     if (std::optional<std::string> better = valueFromGameFolder(checking, *value, depth)) {
@@ -140,7 +159,9 @@ void checkSharedOutputFile(Checking& checking, const LaunchView& view) {
   if (!view.standardOutput || !view.standardError) return;
   // Without its folder (unless the launcher makes it, below the player's folders), or when it is a
   // folder, neither file can be opened: both streams then go to the null device.
-  const bool noFolder = view.standardOutput->folderExists == false && !view.standardOutput->playersFolder;
+  const OutputFile& output = *view.standardOutput;
+  const bool noFolder = !output.createdAtStart && output.folderExists != true &&
+                        (output.folderExists == false || output.playersFolder);
   if (noFolder || isFolder(metadataOf(checking.machine, view.standardOutput->path))) {
     return;
   }

@@ -3,6 +3,7 @@
 // and the player's own folders written in ways the launcher does not read as one.
 #include <algorithm>
 
+#include "check/case_fold.h"
 #include "check/checking.h"
 #include "check/text.h"
 #include "launcher/known_folders.h"
@@ -129,10 +130,12 @@ bool looksLikeFileName(std::string_view value) {
 // makes itself; the nearest name in its folder is suggested.
 void checkArgumentFile(Checking& checking, const ManifestLine& line, const WinPath& resolved) {
   // A `%NAME%` in it has a finding of its own.
-  if (isAbsolute(line.value) || looksLikeSwitch(line.value) || wayOut(line.value) ||
+  if (isAbsolute(line.value) || knownFolderStart(line.value) || looksLikeSwitch(line.value) || wayOut(line.value) ||
       line.value.find('%') != std::string_view::npos || !looksLikeFileName(line.value)) {
     return;
   }
+  // Only the game folder's own files: what lies elsewhere the game may well make itself.
+  if (!placeOf(checking.machine, resolved.view()).underInstallRoot) return;
   std::optional<Result<FileMetadata>> itself = metadataOf(checking.machine, resolved.view());
   if (!itself || *itself) return;
   const Place place{line.number, valueColumn(line)};
@@ -290,7 +293,171 @@ void checkPlayersFolderSpelling(Checking& checking, const ManifestLine& line, Pl
   }
 }
 
+// The first of the player's folders' names anywhere in `text`, letter case ignored: its offset and
+// folder, or nothing.
+std::optional<std::pair<std::size_t, KnownFolder>> firstFolderName(std::string_view text) {
+  for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
+    for (KnownFolder folder : kKnownFolders) {
+      const std::string_view name = knownFolderPiece(folder);
+      if (equalFoldingAscii(text.substr(at, name.size()), name)) return std::pair{at, folder};
+    }
+  }
+  return std::nullopt;
+}
+
+// The folders below a profile that are the player's own folders, as Windows lays a profile out.
+constexpr std::pair<std::string_view, KnownFolder> kProfileFolders[] = {
+    {"AppData\\Local", KnownFolder::LocalAppData},
+    {"AppData\\Roaming", KnownFolder::RoamingAppData},
+    {"Saved Games", KnownFolder::SavedGames},
+    {"Documents", KnownFolder::Documents},
+    {"My Documents", KnownFolder::Documents},
+    {"Local Settings\\Application Data", KnownFolder::LocalAppData},
+    {"Application Data", KnownFolder::RoamingAppData},
+};
+
+// An absolute path written inside one user's profile: whose, and the value written with the
+// player's folder it lies in, where it lies in one.
+struct ProfilePath {
+  std::string whose;  // "one user, `Administrator`"
+  std::optional<std::string> spelled;
+};
+
+// `C:\Users\<name>\…` or `C:\Documents and Settings\<name>\…` on any drive; the folders every user
+// shares there (Public, All Users, Default) are no one's own.
+std::optional<ProfilePath> profilePathByName(std::string_view value) {
+  std::optional<PathPrefix> prefix = parsePrefix(value);
+  if (!prefix || (prefix->kind != PathPrefixKind::Drive && prefix->kind != PathPrefixKind::ExtendedDrive)) {
+    return std::nullopt;
+  }
+  const std::vector<std::string_view> pieces = piecesOf(value);
+  if (pieces.size() < 3) return std::nullopt;  // the profile's own folder is no place for a file
+  if (!equalFoldingAscii(pieces[0], "Users") && !equalFoldingAscii(pieces[0], "Documents and Settings")) {
+    return std::nullopt;
+  }
+  for (std::string_view shared : {"Public", "All Users", "Default", "Default User"}) {
+    if (equalFoldingAscii(pieces[1], shared)) return std::nullopt;
+  }
+  ProfilePath found{"one user, " + quoted(pieces[1]), std::nullopt};
+  const std::vector<std::string_view> below(pieces.begin() + 2, pieces.end());
+  for (const auto& [folder, known] : kProfileFolders) {
+    const std::size_t matched = matchingPieces(below, folder);
+    if (matched == 0) continue;
+    std::string spelled(knownFolderPiece(known));
+    for (std::size_t i = matched; i < below.size(); ++i) spelled += "/" + std::string(below[i]);
+    found.spelled = std::move(spelled);
+    break;
+  }
+  return found;
+}
+
+// The same for the folders of the user who runs the tool (the Windows tool: wherever the system
+// keeps them; the Linux tool: the modelled profile), so that a folder moved elsewhere is known too.
+std::optional<ProfilePath> profilePathOfThisUser(Checking& checking, std::string_view value) {
+  const std::string full = placeOf(checking.machine, value).fullPath;
+  if (full.empty()) return std::nullopt;
+  for (KnownFolder known : kKnownFolders) {
+    const Result<WinPath>& folder = checking.folders.path(known);
+    if (!folder || folder->empty()) continue;
+    std::string_view root = folder->view();
+    while (root.size() > 1 && isSeparator(root.back())) root.remove_suffix(1);
+    if (full.size() <= root.size() || !isSeparator(full[root.size()]) ||
+        !equalIgnoringCase(std::string_view(full).substr(0, root.size()), root)) {
+      continue;
+    }
+    std::string spelled(knownFolderPiece(known));
+    for (std::string_view piece : piecesOf(std::string_view(full).substr(root.size()))) spelled += "/" + std::string(piece);
+    return ProfilePath{"the user who runs this tool", std::move(spelled)};
+  }
+  return std::nullopt;
+}
+
+// How to write a value whose player's folder at `at` the launcher reads literally, so that it
+// reads it: out of its quotes, a switch and its path on two verbatim lines, or where to put the name.
+std::string folderNameFix(std::string_view key, std::string_view value, std::size_t at, bool verbatim) {
+  std::string_view before = value.substr(0, at);
+  std::string_view path = value.substr(at);
+  const bool inQuotes = before.ends_with('"');
+  if (inQuotes) {
+    before.remove_suffix(1);
+    if (path.ends_with('"')) path.remove_suffix(1);
+  }
+  const std::string_view switchPart = trimBlanks(before);
+  if (verbatim && !before.empty() && isBlank(before.back()) && !switchPart.empty() &&
+      switchPart.find_first_of(" \t") == std::string_view::npos) {
+    return "give the switch and the path a line each: " + quoted("verbatim=" + std::string(switchPart)) + " and " +
+           quoted("verbatim=" + std::string(path));
+  }
+  const std::string unquoted = std::string(before) + std::string(path);
+  if (inQuotes && knownFolderInValue(unquoted)) {
+    return "write it without quotes, " + quoted(std::string(key) + "=" + unquoted) +
+           ": the launcher quotes an argument with blanks itself";
+  }
+  return "the launcher reads one of the player's folders only as the first piece of the value or of the text "
+         "after its first `=`; one value names one at most";
+}
+
+// TV081: an absolute path in one user's profile, as an installer writes it when it runs as that
+// user (the administrator, say): the other players of the machine have no such folder and may not
+// write to that one.
+void checkProfilePath(Checking& checking, const ManifestLine& line, Place place) {
+  if (!isAbsolute(line.value)) return;
+  std::optional<ProfilePath> found = profilePathByName(line.value);
+  if (!found || !found->spelled) {
+    if (std::optional<ProfilePath> own = profilePathOfThisUser(checking, line.value)) found = std::move(own);
+  }
+  if (!found) return;
+  const std::string key(manifestKeyName(*line.key));
+  const std::string problem = "the path " + quoted(line.value) + " lies in the profile of " + found->whose +
+                              ": the other players of the machine have no such folder and cannot write to that one";
+  const std::string startsAt =
+      ", which the launcher starts at that folder of the player who starts the game" +
+      std::string(*line.key == ManifestKey::Exe || *line.key == ManifestKey::Arg ? "" : ", making the folders it lacks");
+  if (found->spelled) {
+    checking.add("TV081", place, problem, "write " + quoted(key + "=" + *found->spelled) + startsAt);
+    return;
+  }
+  checking.add("TV081", place, problem,
+               "start the value at one of the player's own folders, {LocalAppData}/…, {RoamingAppData}/…, "
+               "{SavedGames}/… or {Documents}/…" + startsAt);
+}
+
 }  // namespace
+
+bool checkPlayersFolderInValue(Checking& checking, const ManifestLine& line, std::string_view key,
+                               std::string_view value, std::size_t column) {
+  const bool verbatim = line.key == ManifestKey::Verbatim;
+  // TV044: the player's folder as a variable, where the launcher would read the folder's own name.
+  for (std::size_t at : {std::size_t{0}, value.find('=') + 1}) {
+    if (at == 0 && value.starts_with('=')) continue;
+    if (at > value.size()) continue;
+    const std::string_view tail = value.substr(at);
+    std::optional<std::string> spelled = playersFolderSpelling(tail);
+    if (!spelled) continue;
+    const std::string_view variable = tail.substr(0, tail.find('%', 1) + 1);
+    checking.add("TV044", {line.number, column + characterCount(value.substr(0, at))},
+                 quoted(variable) + " is not expanded: the launcher passes the value as written, so the game receives " +
+                     quoted(variable) + " itself",
+                 "write " + quoted(std::string(key) + "=" + std::string(value.substr(0, at)) + *spelled) +
+                     ", which the launcher starts at that folder of the player who starts the game");
+    return true;
+  }
+  // TV039: a folder's name where the launcher does not read it.
+  const std::optional<std::size_t> read = knownFolderInValue(value);
+  std::size_t from = 0;
+  while (std::optional<std::pair<std::size_t, KnownFolder>> name = firstFolderName(value.substr(from))) {
+    const std::size_t at = from + name->first;
+    from = at + 1;
+    if (read && at == *read) continue;
+    const std::string_view written = value.substr(at, knownFolderPiece(name->second).size());
+    checking.add("TV039", {line.number, column + characterCount(value.substr(0, at))},
+                 quoted(written) + " is neither the start of the value nor right after its first `=`, so the launcher "
+                     "passes it as written: the game receives " + quoted(written) + " itself, not the player's folder",
+                 folderNameFix(key, value, at, verbatim));
+    break;
+  }
+  return false;
+}
 
 std::optional<std::string> playersFolderSpelling(std::string_view value) {
   if (!value.starts_with('%')) return std::nullopt;
@@ -328,6 +495,7 @@ void checkPathValue(Checking& checking, const ManifestLine& line) {
                  "remove the blank after `=`");
   }
   checkPlayersFolderSpelling(checking, line, place);
+  checkProfilePath(checking, line, place);
   // An output file's base, the working directory, is known only once every line is read; a value
   // that starts at one of the player's folders is not in the game folder at all.
   if (key != ManifestKey::Stdout && key != ManifestKey::Stderr && !knownFolderStart(value)) {
@@ -345,8 +513,54 @@ void checkPathValue(Checking& checking, const ManifestLine& line) {
   }
 }
 
+std::optional<KnownFolder> folderNamedInValue(std::string_view value) {
+  std::optional<std::size_t> at = knownFolderInValue(value);
+  if (!at) return std::nullopt;
+  return knownFolderNamed(firstPathPiece(value.substr(*at)));
+}
+
+void reportNothingCreated(Checking& checking, Place place, const NothingCreated& what) {
+  // A name that Windows makes without its trailing dots and blanks; ".." and a drive are others.
+  const bool renamed = (what.name.ends_with('.') || what.name.ends_with(' ')) && what.name != "." &&
+                       what.name != ".." && what.name.find(':') == std::string_view::npos;
+  const std::string consequence =
+      what.workingDirectory
+          ? std::string("so the start fails")
+          : std::string("so the game's ") + (what.key == ManifestKey::Stdout ? "output" : "errors") + " will be discarded";
+  const std::string unlessThere =
+      what.folderExists == false ? std::string(" (") + (what.workingDirectory ? "it" : "its folder") +
+                                       " is not on this machine either)"
+      : what.folderExists        ? std::string()
+                                 : std::string(" unless ") + (what.workingDirectory ? "it" : "its folder") +
+                                       " is on the player's machine already";
+  if (renamed) {
+    const std::string problem =
+        "the piece " + quoted(what.name) + " ends in a dot or blank, which Windows drops when it makes the folder: "
+        "below the player's folder the launcher therefore makes no folder for " + quoted(what.path) + ", " +
+        consequence;
+    // The piece's own finding on this line says the same in fewer words: it becomes this one.
+    for (Finding& finding : checking.report.findings) {
+      if (finding.code == "TV071" && finding.line == place.line &&
+          finding.problem.starts_with("the piece " + quoted(what.name) + " ends")) {
+        finding.severity = Severity::Error;
+        finding.problem = problem;
+        return;
+      }
+    }
+    checking.add("TV071", place, problem, "rename the piece", Severity::Error);
+    return;
+  }
+  checking.add("TV072", place,
+               "below the player's folder the launcher makes folders only for a path of plain names, and " +
+                   quoted(what.name) + " in " + quoted(what.path) + " is none: it makes no folder for this value, " +
+                   consequence + unlessThere,
+               "write the path below the player's folder in plain names, without `.`, `..` or a drive",
+               what.workingDirectory ? std::optional<Severity>(Severity::Error) : std::nullopt);
+}
+
 void checkArgument(Checking& checking, const ManifestLine& line) {
   checking.argLines.push_back(line.number);
+  checking.verbatimFolders.emplace_back();
   const Place place{line.number, valueColumn(line)};
   if (line.value.empty()) {
     checking.add("TV031", place, "an empty arg gives the game the game folder " + quoted(checking.machine.installRoot.text()),
@@ -363,6 +577,7 @@ void checkArgument(Checking& checking, const ManifestLine& line) {
 
 void checkVerbatim(Checking& checking, const ManifestLine& line) {
   checking.argLines.push_back(line.number);
+  checking.verbatimFolders.push_back(folderNamedInValue(line.value));
   if (!line.value.empty() && isBlank(line.value.front())) {
     checking.add("TV035", {line.number, valueColumn(line)},
                  "the verbatim value " + quoted(line.value) + " starts with a blank, which is part of the argument",

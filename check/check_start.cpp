@@ -5,6 +5,7 @@
 
 #include "check/checking.h"
 #include "check/text.h"
+#include "launcher/known_folders.h"
 #include "launcher/launcher.h"
 #include "launcher/messages.h"
 #include "platform/wide.h"
@@ -131,23 +132,71 @@ std::u16string launcherArgumentsFor(const Checking& checking, std::string_view t
   return std::u16string(argumentsAfterProgramName(line));
 }
 
+// The launcher's arguments on the whole command line the tool was given, read as the launcher
+// reads them: its own path is the install root's launcher.
+std::u16string launcherArgumentsOnLine(const Checking& checking, std::string_view line) {
+  std::u16string units;
+  appendWideUnits(units, line);
+  std::u16string ownPath;
+  appendWideUnits(ownPath, joinPath(checking.machine.installRoot, checking.launcherName).text());
+  return std::u16string(launcherArgumentsOf(units, ownPath, machineCompareNames));
+}
+
+// TV019: a line that starts, unquoted, with a path that ends in the launcher's name but is not
+// its own: the launcher then takes its arguments from the first blank on.
+void checkUnquotedLauncherPath(Checking& checking, std::string_view line, std::u16string_view arguments) {
+  if (!checking.plan.forwardArguments || line.starts_with('"')) return;
+  const std::size_t firstBlank = line.find_first_of(" \t");
+  if (firstBlank == std::string_view::npos) return;
+  std::u16string units;
+  appendWideUnits(units, line);
+  if (arguments != argumentsAfterProgramName(units)) return;  // the launcher found its own path
+  const std::string name = checking.launcherName;
+  for (std::size_t at = line.find_first_of(" \t"); at != std::string_view::npos; at = line.find_first_of(" \t", at + 1)) {
+    const std::string_view before = line.substr(0, at);
+    if (before.size() <= name.size() || !isSeparator(before[before.size() - name.size() - 1]) ||
+        !equalFoldingAscii(before.substr(before.size() - name.size()), name)) {
+      continue;
+    }
+    const std::string ownPath = joinPath(checking.machine.installRoot, name).text();
+    checking.add("TV019", {},
+                 "the launcher's command line starts with " + quoted(before) + " without quotes, which is not the "
+                     "launcher's own path " + quoted(ownPath) + ": the launcher takes its arguments from the first "
+                     "blank on, so the game receives " + quoted(fromWide(arguments)),
+                 "quote the launcher's path on the command line, or give --install-root the folder the launcher is in");
+    return;
+  }
+}
+
 // Without forward=arguments the launcher never reads its own command line: what the store adds is lost.
 void checkArgumentsDropped(Checking& checking, const LaunchView& view) {
   if (checking.plan.forwardArguments || !view.launcherArguments || view.launcherArguments->empty()) return;
   checking.add("TV018", {},
-               "the launcher is given arguments (--launcher-arguments), but no `forward=arguments` line passes them "
-               "on, so the game does not receive them",
+               "the launcher is given arguments (" +
+                   std::string(checking.launcherCommandLine ? "--launcher-command-line" : "--launcher-arguments") +
+                   "), but no `forward=arguments` line passes them on, so the game does not receive them",
                "add `forward=arguments` if the game needs them");
 }
 
+// The player's folder in the value of the env line that set `name` last, as the launcher's
+// overrides keep the last value of a name.
+std::optional<KnownFolder> envFolderOf(const Checking& checking, const EnvironmentEntry& entry) {
+  for (auto line = checking.envFolders.rbegin(); line != checking.envFolders.rend(); ++line) {
+    if (machineCompareNames(rules::makeEnvironmentEntry(line->first, "").nameUnits, entry.nameUnits) == rules::NameOrder::Equal) {
+      return line->second;
+    }
+  }
+  return std::nullopt;
+}
+
 // The child's environment as startProcess builds it; fills the view's overrides.
-std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, LaunchView& view) {
+std::vector<EnvironmentEntry> childEnvironment(const Checking& checking, const StartCommand& command, LaunchView& view) {
   std::vector<EnvironmentEntry> inherited;
   if (!command.environmentOverrides.entries.empty()) inherited = machineEnvironment();
   std::vector<EnvironmentEntry> environment =
       rules::mergeEnvironment(inherited, command.environmentOverrides, machineCompareNames);
   for (const EnvironmentEntry& entry : command.environmentOverrides.entries) {
-    EnvironmentOverride shown{entry.name, entry.value, std::nullopt};
+    EnvironmentOverride shown{entry.name, entry.value, std::nullopt, envFolderOf(checking, entry)};
     if (const EnvironmentEntry* old = rules::findEnvironmentEntry(inherited, entry.nameUnits, machineCompareNames)) {
       shown.replaces = old->name;
     }
@@ -161,12 +210,23 @@ std::vector<EnvironmentEntry> childEnvironment(const StartCommand& command, Laun
 void checkWorkingDirectory(Checking& checking, const ResolvedPath& resolved) {
   const Place place{checking.lastLine(ManifestKey::Cwd), checking.lastLine(ManifestKey::Cwd) ? std::optional<std::size_t>(5) : std::nullopt};
   const WinPath& workingDirectory = resolved.path;
-  if (resolved.folderLength) return;
   std::optional<Result<FileMetadata>> folder = metadataOf(checking.machine, workingDirectory.view());
+  if (resolved.folderLength) {
+    std::optional<std::string_view> name = firstNameNotPlain(workingDirectory.view(), *resolved.folderLength);
+    if (!name) return;
+    const std::optional<bool> exists =
+        folder ? std::optional<bool>(*folder && ((*folder)->attributes & win32::kFileAttributeDirectory)) : std::nullopt;
+    if (exists == true) return;
+    reportNothingCreated(checking, place,
+                         {ManifestKey::Cwd, true, workingDirectory.view(), *name, exists});
+    checking.fail(startFailure(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
+    return;
+  }
   if (folder && (!*folder || !((*folder)->attributes & win32::kFileAttributeDirectory))) {
+    const bool inGameFolder = placeOf(checking.machine, workingDirectory.view()).underInstallRoot;
     checking.add("TV015", place,
-                 "the working directory " + quoted(workingDirectory.text()) +
-                     " does not exist in the folder (or is a file), so the start fails",
+                 "the working directory " + quoted(workingDirectory.text()) + " does not exist" +
+                     (inGameFolder ? " in the folder" : " on this machine") + " (or is a file), so the start fails",
                  "create it or correct cwd");
     checking.fail(startFailure(checking.plan.exe->view(), SystemError::fromOsCode(kErrorDirectory)));
   } else if (folder) {
@@ -179,9 +239,9 @@ void checkWorkingDirectory(Checking& checking, const ResolvedPath& resolved) {
 
 // Whether the system would start the program: a PE image for this machine, and not a DLL.
 void checkImage(Checking& checking, const LaunchView& view) {
-  LocalPlace program = placeOf(checking.machine, view.program);
-  if (!program.underInstallRoot) return;
-  Image image = readImage(program.localPath);
+  std::optional<std::string> program = localPathOf(checking.machine, view.program);
+  if (!program) return;
+  Image image = readImage(*program);
   if (image.kind == ImageKind::NotPe || image.kind == ImageKind::Library || image.kind == ImageKind::OtherMachine) {
     checking.add("TV012", exePlace(checking),
                  "the program " + quoted(view.program) + " is not a Windows program the system can start: " + image.detail,
@@ -231,6 +291,10 @@ void planStart(Checking& checking) {
   const ResolvedPath workingDirectory = workingDirectoryPath(plan, checking.machine.installRoot);
   std::u16string launcherArguments;
   if (checking.launcherArguments) launcherArguments = launcherArgumentsFor(checking, *checking.launcherArguments);
+  if (checking.launcherCommandLine) {
+    launcherArguments = launcherArgumentsOnLine(checking, *checking.launcherCommandLine);
+    checkUnquotedLauncherPath(checking, *checking.launcherCommandLine, launcherArguments);
+  }
   StartCommand command = rules::startCommandFor(plan, workingDirectory.path, machineCompareNames, launcherArguments);
 
   LaunchView view;
@@ -238,10 +302,11 @@ void planStart(Checking& checking) {
   std::optional<Result<FileMetadata>> exeMetadata = metadataOf(checking.machine, plan.exe->view());
   if (exeMetadata) view.exeIsRegularFile = *exeMetadata && isRegularFile(**exeMetadata);
   view.arguments = plan.args;
+  view.verbatimFolders = checking.verbatimFolders;
   view.forwardsArguments = plan.forwardArguments;
-  if (checking.launcherArguments) view.launcherArguments = fromWide(launcherArguments);
+  if (checking.launcherArguments || checking.launcherCommandLine) view.launcherArguments = fromWide(launcherArguments);
   checkArgumentsDropped(checking, view);
-  std::vector<EnvironmentEntry> environment = childEnvironment(command, view);
+  std::vector<EnvironmentEntry> environment = childEnvironment(checking, command, view);
   std::optional<std::string> childPath =
       rules::childSearchPath(command.environmentOverrides, environment, machineCompareNames);
 
@@ -275,6 +340,8 @@ void planStart(Checking& checking) {
   view.commandLine = fromWide(prepared->commandLine);
   view.workingDirectory = fromWide(std::u16string_view(directory->data()));
   view.workingDirectoryInPlayersFolder = workingDirectory.folderLength.has_value();
+  view.workingDirectoryCreatedAtStart =
+      workingDirectory.folderLength && !firstNameNotPlain(workingDirectory.path.view(), *workingDirectory.folderLength);
 
   if (!rules::containsSeparator(command.program)) {
     checking.add("TV017", exePlace(checking),

@@ -33,8 +33,15 @@ struct Checking {
   LaunchPlan plan = {};
   std::map<ManifestKey, std::vector<std::size_t>> keyLines = {};  // the lines of each key, in file order
   std::vector<std::size_t> argLines = {};                          // the line of each plan.args entry
+  // The player's folder each plan.args entry's verbatim value names (none for arg lines), and the
+  // one each env line's value names, with its name, in file order.
+  std::vector<std::optional<KnownFolder>> verbatimFolders = {};
+  std::vector<std::pair<std::string, std::optional<KnownFolder>>> envFolders = {};
   std::map<std::size_t, std::vector<std::string>> directives = {};  // line -> codes ignored on it
   bool outOfMemory = false;   // the manifest could not be read for want of memory here
+  // The manifest is there but no regular file (a pipe, a device): reading it could wait for bytes
+  // that never come, so the tool does not run on the folder.
+  bool manifestNotAFile = false;
   bool linesUnreadable = false;  // the text is UTF-16 or UTF-32: its lines say nothing
 
   // Reports a finding with its table's severity, or `severity` where the row allows another.
@@ -44,8 +51,12 @@ struct Checking {
   // display language --language names.
   std::optional<std::vector<StringBlock>> launcherTables = std::nullopt;
   std::optional<std::uint16_t> languageOption = std::nullopt;
+  std::optional<std::string> languageOptionText = std::nullopt;  // as given
   // The tail of the launcher's own command line (--launcher-arguments), as given.
   std::optional<std::string> launcherArguments = std::nullopt;
+  // The launcher's whole command line (--launcher-command-line), and the launcher's file name.
+  std::optional<std::string> launcherCommandLine = std::nullopt;
+  std::string launcherName = "tollvane.exe";
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);
@@ -55,6 +66,9 @@ struct Checking {
   // The last line of a key, which is the one that counts.
   std::optional<std::size_t> lastLine(ManifestKey key) const;
 };
+
+// The player's folder an env or verbatim value names where the launcher resolves it, if any.
+std::optional<KnownFolder> folderNamedInValue(std::string_view value);
 
 // The column of a line's value (after the first '='), in characters from 1.
 std::size_t valueColumn(const ManifestLine& line);
@@ -67,14 +81,31 @@ bool readManifestFile(Checking& checking, FileText& text);
 void checkLine(Checking& checking, const ManifestLine& line);
 void checkRepeatedKeys(Checking& checking);
 
-// check_paths.cpp: path values and arguments (TV013, TV030 to TV037, TV044, TV070, TV071).
+// check_paths.cpp: path values and arguments (TV013, TV030 to TV039, TV044, TV070 to TV072, TV081).
 void checkPathValue(Checking& checking, const ManifestLine& line);
 // The value written with the player's folder that a `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%`
 // or `%TEMP%` at its start stands for (`{LocalAppData}/...`); nothing for any other value.
 std::optional<std::string> playersFolderSpelling(std::string_view value);
+// TV039, TV044: one of the player's folders in an env or verbatim value (`value`, at `column`),
+// written where the launcher reads it literally, or as the variable a Windows user knows;
+// `key` is what the line starts with before the value's `=` ("verbatim", "env=NAME"). True when
+// it reported the variable (TV044), which then needs no TV043.
+bool checkPlayersFolderInValue(Checking& checking, const ManifestLine& line, std::string_view key,
+                               std::string_view value, std::size_t column);
 // TV033: a relative value whose `..` climbs above the game folder, or that starts over from a
 // root or drive; `baseDepth` is how far below the game folder the value's base lies.
 void checkLeavesGameFolder(Checking& checking, Place place, std::string_view value, std::size_t baseDepth);
+// A working directory or output file below one of the player's folders for which the launcher
+// makes no folder (firstNameNotPlain names `name`) and which is not there already: TV071 as an
+// error for a name Windows changes, TV072 for any other (an error for the working directory).
+struct NothingCreated {
+  ManifestKey key;                  // cwd, stdout or stderr
+  bool workingDirectory;            // the working directory itself, or an output file's folder
+  std::string_view path;            // the resolved path
+  std::string_view name;            // the first name that is no plain one
+  std::optional<bool> folderExists;  // nothing: not checked (the Linux tool)
+};
+void reportNothingCreated(Checking& checking, Place place, const NothingCreated& what);
 void checkArgument(Checking& checking, const ManifestLine& line);
 void checkVerbatim(Checking& checking, const ManifestLine& line);
 void checkCase(Checking& checking, std::string_view windowsPath, Place place, std::string_view what);

@@ -52,10 +52,20 @@ constexpr FindingRule kRules[] = {
     {"TV017", N, "the `exe` is a bare name, searched for at start in the system folders and the player's `PATH` (a warning when it cannot be checked)",
      "A bare name may find another program on the player's machine. Name the exe by its path in the game folder.",
      "`exe=C:game.exe`"},
-    {"TV018", W, "the launcher is given arguments (`--launcher-arguments`), but no `forward=arguments` line passes them on",
+    {"TV018", W,
+     "the launcher is given arguments (`--launcher-arguments`, `--launcher-command-line`), but no `forward=arguments` "
+     "line passes them on",
      "Without forward=arguments the launcher ignores its own command line, so what a store or shortcut adds never "
      "reaches the game. Add forward=arguments if the game needs those arguments.",
      "`--launcher-arguments '-AUTH_PASSWORD=…'` and no `forward` line"},
+    {"TV019", W,
+     "with `--launcher-command-line`: the line starts, unquoted, with a path that ends in the launcher's name but is "
+     "not its own path, so the launcher takes its arguments from the first blank on",
+     "A caller that leaves the quotes out of a program path with blanks gives the launcher a command line that "
+     "the system reads only up to the first blank. The launcher recognises its own full path written that way, "
+     "in any letter case, but no other: quote the path where the shortcut or store entry is made, or check that "
+     "the install root is where the launcher lies.",
+     "`C:\\Program Files\\Other\\tollvane.exe -x` for a launcher in `C:\\Games\\X`"},
     {"TV020", E, "a known key except for case or blanks around it: ignored by the launcher",
      "Keys are compared byte for byte, so the launcher ignores the line. Write the key in lower case, with no blank "
      "before or after it, and no blank after the `=`.",
@@ -132,6 +142,14 @@ constexpr FindingRule kRules[] = {
      "A verbatim line is one argument, blanks included, so the game receives the switches as one argument. Write "
      "each switch, with its own values, on a verbatim line of its own.",
      "`verbatim=-windowed +connect 1.2.3.4`"},
+    {"TV039", W,
+     "one of the player's folders in an `env` or `verbatim` value where the launcher does not read it: not the "
+     "first piece of the value, nor of the text after its first `=`",
+     "In an env or verbatim value, {LocalAppData} and the others start a path at the player's folder only at the "
+     "value's start or right after its first `=` (`verbatim=-savedir={SavedGames}/X`, `env=SAVES={SavedGames}/X`); "
+     "after a blank, a quote or a later `=` the game receives the name itself. Move it there, or give a switch and "
+     "its path a verbatim line each.",
+     "`verbatim=-savedir {SavedGames}/X`, `verbatim=-savedir=\"{SavedGames}/X\"`, `env=OPTS=-a=1 -log={LocalAppData}/X`"},
     {"TV040", W, "an `env` line without a second `=` (ignored)",
      "The launcher adds nothing for it. Write env=NAME=value; env=NAME= sets the variable empty.",
      "`env=DEBUG`"},
@@ -144,15 +162,17 @@ constexpr FindingRule kRules[] = {
     {"TV043", W, "a `%NAME%` in an `env`, `arg`, `verbatim` or path value: nothing expands it",
      "The launcher passes values as written; the game receives `%NAME%` itself. Write the value out, or have the "
      "installer write it.",
-     "`env=SAVES=%APPDATA%\\X`, `verbatim=%TEMP%`"},
+     "`env=SAVES=D:\\%USERNAME%\\X`, `verbatim=-name=%USERNAME%`"},
     {"TV044", W,
-     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`; the player's folder "
-     "to write instead is suggested",
-     "Nothing expands the variable: the launcher takes it as a folder of that name. Write the player's folder as the "
-     "launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and %TEMP%, which lies in it), {RoamingAppData}/… for "
-     "%APPDATA%, {Documents}/… or {SavedGames}/… below %USERPROFILE%: the launcher starts it at that folder of the "
-     "player who starts the game and creates the folders below it.",
-     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`"},
+     "a path value that starts with `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%` or `%TEMP%`, or an `env` or "
+     "`verbatim` value with one at its start or right after its first `=`; the player's folder to write instead is "
+     "suggested",
+     "Nothing expands the variable: the launcher takes it as a folder of that name, and passes an env or verbatim "
+     "value as written. Write the player's folder as the launcher names it, {LocalAppData}/… for %LOCALAPPDATA% (and "
+     "%TEMP%, which lies in it), {RoamingAppData}/… for %APPDATA%, {Documents}/… or {SavedGames}/… below "
+     "%USERPROFILE%: the launcher starts it at that folder of the player who starts the game (and, in a path value, "
+     "creates the folders below it).",
+     "`stdout=%LOCALAPPDATA%\\X\\log.txt`, `arg=%TEMP%/x.log`, `verbatim=-savedir=%USERPROFILE%\\Saved Games\\X`"},
     {"TV050", W, "the folder of `stdout` or `stderr` does not exist, so that stream is discarded",
      "The launcher opens the output file just before the start and discards the stream when it cannot. Have the "
      "installer create the folder; note that the value is resolved against the working directory.",
@@ -208,12 +228,32 @@ constexpr FindingRule kRules[] = {
     {"TV070", W, "a resolved path under the install root of 260 characters or more",
      "Programs without long-path support fail at 260 characters. Shorten the folder names.",
      "a deep `arg`"},
-    {"TV071", W, "a piece Windows alters or reserves: a trailing dot or blank, or a device name",
-     "Windows removes trailing dots and blanks and reserves device names. Rename the piece.",
-     "`arg=save./slot`, `arg=logs/CON`"},
-    {"TV080", N, "a path the launcher uses lies outside the install root: not checked",
+    {"TV071", W,
+     "a piece Windows alters or reserves: a trailing dot or blank, or a device name (an error for a trailing dot or "
+     "blank in a working directory or output file below one of the player's folders, for which the launcher then "
+     "makes no folder)",
+     "Windows removes trailing dots and blanks and reserves device names. Below the player's folders the launcher "
+     "makes no folder for a value with such a piece, since the folder made would not be the one named. Rename the "
+     "piece.",
+     "`arg=save./slot`, `arg=logs/CON`, `cwd={LocalAppData}/b. /c`"},
+    {"TV072", W,
+     "a working directory or output file below one of the player's folders that is no plain path (`.`, `..`, a "
+     "drive): the launcher makes no folder for it, so the stream is discarded (an error for the working directory, "
+     "whose start fails)",
+     "The launcher makes the missing folders below the player's folders only for plain names, so that nothing is "
+     "made outside them. Write the path below the player's folder without `.`, `..` or a drive.",
+     "`stdout={LocalAppData}/../Escape/out.txt`, `cwd={SavedGames}/X/../Y`"},
+    {"TV080", N, "a path the launcher uses lies outside the install root: not checked (Linux tool; the Windows tool checks it on its own machine)",
      "The tool sees only the game folder. Check the path on the player's machine.",
      "`exe=D:\\Games\\X\\game.exe`"},
+    {"TV081", W,
+     "an absolute path in one user's profile (`C:\\Users\\<name>\\…`, `C:\\Documents and Settings\\<name>\\…`), as an "
+     "installer writes it for the user who runs it",
+     "Written for one user, such as the administrator who installed the game: the other players of the machine have no "
+     "such folder and cannot write to that one, so the start fails or the output is lost. Start the value at one of the "
+     "player's own folders, {LocalAppData}/…, {RoamingAppData}/…, {SavedGames}/… or {Documents}/…, which the launcher "
+     "finds for the player who starts the game.",
+     "`cwd=C:\\Users\\Administrator\\AppData\\Local\\X`, `stdout=C:\\Users\\Ada\\Documents\\log.txt`"},
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ std::string jsonNumber(std::optional<std::size_t> value) { return value ? std::t
 std::string jsonOutputFile(const std::optional<OutputFile>& file) {
   if (!file) return "null";
   return "{\"path\": " + jsonString(file->path) + ", \"folderExists\": " + jsonBool(file->folderExists) +
-         ", \"playersFolder\": " + jsonBool(file->playersFolder) + "}";
+         ", \"playersFolder\": " + jsonBool(file->playersFolder) + ", \"createdAtStart\": " +
+         jsonBool(file->createdAtStart) + "}";
 }
 
 std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
@@ -36,6 +37,7 @@ std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
          "\"launcherArguments\": " + jsonOptional(launch.launcherArguments);
   out += "," + in + "\"workingDirectory\": " + jsonString(launch.workingDirectory) + "," + in +
          "\"workingDirectoryInPlayersFolder\": " + jsonBool(launch.workingDirectoryInPlayersFolder) + "," + in +
+         "\"workingDirectoryCreatedAtStart\": " + jsonBool(launch.workingDirectoryCreatedAtStart) + "," + in +
          "\"environment\": [";
   for (std::size_t i = 0; i < launch.environment.size(); ++i) {
     const EnvironmentOverride& entry = launch.environment[i];

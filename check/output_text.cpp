@@ -17,8 +17,17 @@ std::string playersFolderText(std::optional<bool> folderExists) {
   return *folderExists ? "folder exists" : "folder missing: created at start";
 }
 
+// The launcher makes no folder below the player's folder for a value that is no plain path.
+constexpr std::string_view kNothingCreated = "the launcher makes no folder for this value";
+
 std::string outputLine(const std::optional<OutputFile>& file, std::string_view stream) {
   if (!file) return "null device (no " + std::string(stream) + " line)";
+  if (file->playersFolder && !file->createdAtStart) {
+    const std::string_view folder = !file->folderExists   ? "the player's folder"
+                                    : *file->folderExists ? "folder exists"
+                                                          : "folder missing: discarded";
+    return shownText(file->path) + " (" + std::string(folder) + "; " + std::string(kNothingCreated) + ")";
+  }
   if (file->playersFolder) return shownText(file->path) + " (" + playersFolderText(file->folderExists) + ")";
   return shownText(file->path) + " (" + yesNo(file->folderExists, "folder exists", "folder missing: discarded") + ")";
 }
@@ -58,16 +67,26 @@ std::string planText(const LaunchView& launch) {
   out += "\n";
   for (std::size_t i = 0; i < launch.arguments.size(); ++i) {
     out += "  " + std::to_string(i + 1) + ". " + shownText(launch.arguments[i].text);
-    if (launch.arguments[i].verbatim) out += " (verbatim: passed as written)";
+    const std::optional<KnownFolder> folder = i < launch.verbatimFolders.size() ? launch.verbatimFolders[i] : std::nullopt;
+    if (folder) {
+      out += " (verbatim: the player's folder " + std::string(knownFolderPiece(*folder)) + " resolved, the rest as written)";
+    } else if (launch.arguments[i].verbatim) {
+      out += " (verbatim: passed as written)";
+    }
     out += "\n";
   }
   out += "Working directory: " + shownText(launch.workingDirectory);
-  if (launch.workingDirectoryInPlayersFolder) out += " (the player's folder: created at start)";
+  if (launch.workingDirectoryCreatedAtStart) {
+    out += " (the player's folder: created at start)";
+  } else if (launch.workingDirectoryInPlayersFolder) {
+    out += " (the player's folder; " + std::string(kNothingCreated) + ")";
+  }
   out += "\n";
   out += "Environment:";
   out += launch.environment.empty() ? "       inherited unchanged\n" : "\n";
   for (const EnvironmentOverride& entry : launch.environment) {
     out += "  " + shownText(entry.name) + "=" + shownText(entry.value);
+    if (entry.playersFolder) out += "  (the player's folder " + std::string(knownFolderPiece(*entry.playersFolder)) + ")";
     if (entry.replaces) out += "  (replaces inherited " + shownText(*entry.replaces) + ")";
     out += "\n";
   }

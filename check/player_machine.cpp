@@ -85,10 +85,18 @@ LocalPlace placeOf(const PlayerMachine& machine, std::string_view windowsPath) {
   return found;
 }
 
-std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath) {
+std::optional<std::string> localPathOf(const PlayerMachine& machine, std::string_view windowsPath) {
   LocalPlace place = placeOf(machine, windowsPath);
-  if (!place.underInstallRoot) return std::nullopt;
-  return fileMetadata(place.localPath);
+  if (place.underInstallRoot) return std::move(place.localPath);
+  // The Windows tool runs on the player's machine: a path elsewhere is this machine's own.
+  if (machineChecksOutsidePaths()) return std::string(windowsPath);
+  return std::nullopt;
+}
+
+std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath) {
+  std::optional<std::string> local = localPathOf(machine, windowsPath);
+  if (!local) return std::nullopt;
+  return fileMetadata(*local);
 }
 
 WinPath modelledKnownFolder(const PlayerProfile& profile, KnownFolder folder) {

@@ -80,7 +80,7 @@ std::vector<std::string> localFolderEntries(std::string_view localPath);
 bool isLocalRegularFile(std::string_view localPath);
 
 // Up to `count` bytes of a local file from `offset`; fewer at its end, an error when it cannot be
-// read.
+// read or is no regular file (a pipe or device is never waited on).
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count);
 
 // Portable part.
@@ -98,8 +98,12 @@ std::optional<std::string> fullPathUnderRoot(const PlayerMachine& machine, std::
 // The segments of a full path under the install root; nothing when it lies outside.
 std::optional<std::vector<std::u16string>> segmentsUnderRoot(const PlayerMachine& machine, std::u16string_view full);
 
-// Metadata of a Windows path through the local folder; nothing when it lies outside the install
-// root.
+// Where the tool finds a Windows path of the player's machine: under the install root in the
+// local folder; elsewhere, on Windows, the path itself (this machine is the player's); nothing on
+// Linux, which cannot check it.
+std::optional<std::string> localPathOf(const PlayerMachine& machine, std::string_view windowsPath);
+
+// Metadata of a Windows path where localPathOf finds it; nothing where it cannot be checked.
 std::optional<Result<FileMetadata>> metadataOf(const PlayerMachine& machine, std::string_view windowsPath);
 
 // A folder of the modelled profile: <root>\<player>\AppData\Local, ...\AppData\Roaming,

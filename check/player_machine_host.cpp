@@ -121,8 +121,14 @@ bool isLocalRegularFile(std::string_view localPath) {
 }
 
 Result<std::string> readLocalBytes(std::string_view localPath, std::uint64_t offset, std::size_t count) {
-  int file = ::open(std::string(localPath).c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking, so that a pipe is refused at once instead of waiting for a writer.
+  int file = ::open(std::string(localPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (file < 0) return std::unexpected(SystemError::fromOsCode(win32::kErrorFileNotFound));
+  struct stat status {};
+  if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(file);
+    return std::unexpected(SystemError::fromOsCode(win32::kErrorAccessDenied));
+  }
   std::string bytes(count, '\0');
   ssize_t read = ::pread(file, bytes.data(), count, static_cast<off_t>(offset));
   ::close(file);

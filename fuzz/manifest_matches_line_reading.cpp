@@ -1,6 +1,7 @@
 // The manifest reader never crashes, and its plan is the plan of a plain line-by-line reading of
 // the same text, written here as simply as the format allows; once with the values taken as they
-// always were, once with a player whose own folders ({LocalAppData}/... and the others) are known.
+// always were, once with a player whose own folders ({LocalAppData}/... and the others) are known,
+// in path values and at the start of env and verbatim values or right after their first '='.
 //
 // Input: the first byte picks the game folder, the rest is the manifest text (any bytes; the
 // launcher only hands over valid UTF-8, but the reader must hold up to anything).
@@ -96,6 +97,27 @@ WinPath resolveValue(const WinPath& gameFolder, std::string_view value, bool wit
   return resolveManifestPath(gameFolder, value);
 }
 
+// Whether a value's first piece (up to a '/' or '\\') names one of the player's folders.
+bool startsAtPlayersFolder(std::string_view value) {
+  const std::string first = lowerAscii(value.substr(0, value.find_first_of("/\\")));
+  for (const auto& [name, folder] : kPlayersFolders) {
+    if (first == name) return true;
+  }
+  return false;
+}
+
+// An env or verbatim value: with the player's folders, the whole value when it starts at one of
+// them, else the text after its first '=' when that does, is resolved as a path value; the text
+// before it stays as written, and so does every other value.
+std::string resolveInValue(std::string_view value, bool withPlayersFolders) {
+  if (!withPlayersFolders) return std::string(value);
+  const WinPath neverUsed(std::string_view("U:\\never used"));
+  if (startsAtPlayersFolder(value)) return resolveValue(neverUsed, value, true).text();
+  const std::size_t equals = value.find('=');
+  if (equals == std::string_view::npos || !startsAtPlayersFolder(value.substr(equals + 1))) return std::string(value);
+  return std::string(value.substr(0, equals + 1)) + resolveValue(neverUsed, value.substr(equals + 1), true).text();
+}
+
 // A "watch" or "keep" number read another way: digits only, leading zeros dropped, then at most
 // two digits left, compared with the range.
 std::optional<unsigned> numberIn(std::string_view value, unsigned low, unsigned high) {
@@ -119,7 +141,7 @@ LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder, bool
     if (key == "exe") plan.exe = resolveValue(gameFolder, value, withPlayersFolders);
     if (key == "cwd") plan.cwd = resolveValue(gameFolder, value, withPlayersFolders);
     if (key == "arg") plan.args.push_back({resolveValue(gameFolder, value, withPlayersFolders).text(), false});
-    if (key == "verbatim") plan.args.push_back({std::string(value), true});
+    if (key == "verbatim") plan.args.push_back({resolveInValue(value, withPlayersFolders), true});
     if (key == "forward" && value == "arguments") plan.forwardArguments = true;
     if (key == "stdout") plan.standardOutput = std::string(value);
     if (key == "stderr") plan.standardError = std::string(value);
@@ -130,7 +152,7 @@ LaunchPlan readLineByLine(std::string_view text, const WinPath& gameFolder, bool
     if (key == "env") {
       std::size_t split = value.find('=');
       if (split != std::string_view::npos) {
-        plan.env.push_back({std::string(value.substr(0, split)), std::string(value.substr(split + 1))});
+        plan.env.push_back({std::string(value.substr(0, split)), resolveInValue(value.substr(split + 1), withPlayersFolders)});
       }
     }
   }

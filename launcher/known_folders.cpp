@@ -87,15 +87,37 @@ Result<ResolvedPath> resolvePathValue(const WinPath& base, std::optional<std::si
   return ResolvedPath{std::move(path), length};
 }
 
-std::vector<std::size_t> foldersToCreate(std::string_view path, std::size_t folderLength, bool lastIsFolder) {
-  if (folderLength == 0 || folderLength > path.size()) return {};
+std::optional<std::size_t> knownFolderInValue(std::string_view value) {
+  if (knownFolderStart(value)) return 0;
+  const std::size_t equals = value.find('=');
+  if (equals != std::string_view::npos && knownFolderStart(value.substr(equals + 1))) return equals + 1;
+  return std::nullopt;
+}
+
+Result<std::string> resolveFolderInValue(std::string_view value, KnownFolders* folders) {
+  std::optional<std::size_t> at = folders ? knownFolderInValue(value) : std::nullopt;
+  if (!at) return std::string(value);
+  // The base is never used: the value from `at` on starts at the player's folder.
+  Result<ResolvedPath> path = resolvePathValue(WinPath(), std::nullopt, value.substr(*at), folders);
+  if (!path) return std::unexpected(path.error());
+  std::string resolved(value.substr(0, *at));
+  resolved += path->path.text();
+  return resolved;
+}
+
+namespace {
+
+// Calls name(begin, end) for each name after the folder, in order, until it returns false; false
+// when the folder's length does not end a name of the path.
+template <class Visit>
+bool forEachNameBelow(std::string_view path, std::size_t folderLength, Visit&& name) {
+  if (folderLength == 0 || folderLength > path.size()) return false;
   std::optional<PathPrefix> prefix = parsePrefix(path);
   const bool extended = prefix && isExtended(prefix->kind);
   // Under an extended prefix Windows takes '/' as part of a name, so only '\' separates there.
   auto separates = [&](char c) { return c == '\\' || (!extended && c == '/'); };
   std::size_t at = folderLength;
-  if (at < path.size() && !separates(path[at - 1]) && !separates(path[at])) return {};
-  std::vector<std::size_t> ends;
+  if (at < path.size() && !separates(path[at - 1]) && !separates(path[at])) return false;
   while (at < path.size()) {
     if (separates(path[at])) {
       ++at;
@@ -103,12 +125,41 @@ std::vector<std::size_t> foldersToCreate(std::string_view path, std::size_t fold
     }
     std::size_t end = at;
     while (end < path.size() && !separates(path[end])) ++end;
-    std::string_view name = path.substr(at, end - at);
-    if (name == "." || name == ".." || name.find(':') != std::string_view::npos ||
-        name.find('/') != std::string_view::npos)
-      return {};
-    ends.push_back(end);
+    if (!name(at, end)) return true;
     at = end;
+  }
+  return true;
+}
+
+// A name that is not made as written: "." and "..", a ':' (another drive, a file's stream), a '/'
+// under an extended prefix, and a trailing dot or blank, which Windows drops when it makes the
+// folder (so that "b. " would become "b", and the path that follows it would still not exist).
+bool isPlainName(std::string_view name) {
+  return name != "." && name != ".." && name.find(':') == std::string_view::npos &&
+         name.find('/') == std::string_view::npos && !name.ends_with('.') && !name.ends_with(' ');
+}
+
+}  // namespace
+
+std::optional<std::string_view> firstNameNotPlain(std::string_view path, std::size_t folderLength) {
+  std::optional<std::string_view> found;
+  forEachNameBelow(path, folderLength, [&](std::size_t begin, std::size_t end) {
+    std::string_view name = path.substr(begin, end - begin);
+    if (isPlainName(name)) return true;
+    found = name;
+    return false;
+  });
+  return found;
+}
+
+std::vector<std::size_t> foldersToCreate(std::string_view path, std::size_t folderLength, bool lastIsFolder) {
+  if (firstNameNotPlain(path, folderLength)) return {};
+  std::vector<std::size_t> ends;
+  if (!forEachNameBelow(path, folderLength, [&](std::size_t, std::size_t end) {
+        ends.push_back(end);
+        return true;
+      })) {
+    return {};
   }
   if (!lastIsFolder && !ends.empty()) ends.pop_back();
   return ends;

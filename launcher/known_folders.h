@@ -75,12 +75,30 @@ struct ResolvedPath {
 Result<ResolvedPath> resolvePathValue(const WinPath& base, std::optional<std::size_t> baseFolderLength,
                                       std::string_view value, KnownFolders* folders);
 
+// Where a value that is no path (an `env` value, a `verbatim` argument) starts a path at one of
+// the player's folders: at its very start, or right after its first '=' (`-savedir={SavedGames}/x`,
+// `GAME_OPTS=-log={LocalAppData}/x`), the folder's name being a whole first piece there as in a
+// path value. The offset of the name, or nothing.
+std::optional<std::size_t> knownFolderInValue(std::string_view value);
+
+// Such a value with its path resolved: the text before the folder's name as written, then the
+// folder with the rest of the value appended piece by piece as in a path value (so its separators
+// become Windows'). A value without such a start, or without `folders`, is kept as written. The
+// error is the lookup's, for a folder that cannot be had.
+Result<std::string> resolveFolderInValue(std::string_view value, KnownFolders* folders);
+
 // The folders to create before `path` is used, outermost first, each as the length of the path's
 // text that names it: every folder after the first `folderLength` bytes, and the last piece too
 // when `lastIsFolder` (a working directory) but not when it is a file (an output file). None at
-// all when the path does not continue below the folder in plain names: a "." or ".." piece, or a
-// name with a ':' (another drive, a file's stream), could reach outside it.
+// all when the path does not continue below the folder in plain names (firstNameNotPlain).
 std::vector<std::size_t> foldersToCreate(std::string_view path, std::size_t folderLength, bool lastIsFolder);
+
+// The first name after the folder that is no plain name, for which the launcher creates nothing:
+// a "." or ".." piece, or a name with a ':' (another drive, a file's stream), could reach outside
+// the folder; a name ending in a dot or blank is made without them, so the folder made is not the
+// one named. Nothing when every name is plain. A length that does not end a name of the path
+// gives nothing too: foldersToCreate then makes nothing either.
+std::optional<std::string_view> firstNameNotPlain(std::string_view path, std::size_t folderLength);
 
 namespace rules {
 

@@ -123,6 +123,7 @@ const SystemError* folderErrorOf(const LaunchPlan& plan) {
   if (plan.exeFolderError) return &*plan.exeFolderError;
   if (plan.cwdFolderError) return &*plan.cwdFolderError;
   if (plan.argFolderError) return &*plan.argFolderError;
+  if (plan.envFolderError) return &*plan.envFolderError;
   return nullptr;
 }
 
@@ -139,6 +140,15 @@ ResolvedPath resolveInto(const WinPath& gameFolder, std::string_view value, Know
   }
   if (!keepFirstError || !error) error = resolved.error();
   return ResolvedPath{WinPath(value), std::nullopt};
+}
+
+// An env or verbatim value with the player's folder it names resolved, or as written with the
+// lookup's error (the first one kept) when that folder cannot be had.
+std::string resolveFolderInto(std::string_view value, KnownFolders* folders, std::optional<SystemError>& error) {
+  Result<std::string> resolved = resolveFolderInValue(value, folders);
+  if (resolved) return std::move(*resolved);
+  if (!error) error = resolved.error();
+  return std::string(value);
 }
 
 }  // namespace
@@ -158,11 +168,15 @@ void applyManifestLine(LaunchPlan& plan, const ManifestLine& line, const WinPath
     case ManifestKey::Arg:
       plan.args.push_back({resolveInto(gameFolder, line.value, folders, plan.argFolderError, true).path.text(), false});
       break;
-    case ManifestKey::Verbatim: plan.args.push_back({std::string(line.value), true}); break;
+    case ManifestKey::Verbatim:
+      plan.args.push_back({resolveFolderInto(line.value, folders, plan.argFolderError), true});
+      break;
     case ManifestKey::Forward:
       if (line.value == kForwardArguments) plan.forwardArguments = true;
       break;
-    case ManifestKey::Env: plan.env.push_back({std::string(line.envName), std::string(line.envValue)}); break;
+    case ManifestKey::Env:
+      plan.env.push_back({std::string(line.envName), resolveFolderInto(line.envValue, folders, plan.envFolderError)});
+      break;
     case ManifestKey::Stdout: plan.standardOutput = std::string(line.value); break;
     case ManifestKey::Stderr: plan.standardError = std::string(line.value); break;
     case ManifestKey::Language: plan.language = std::string(line.value); break;

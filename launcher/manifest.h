@@ -21,8 +21,11 @@ struct EnvironmentPair {
 
 // One argument of the game's command line.
 struct LaunchArgument {
-  std::string text;       // an "arg" value resolved against the game folder, or a "verbatim" value
-  bool verbatim = false;  // from a "verbatim" line: passed as written, never a path
+  // An "arg" value resolved against the game folder, or a "verbatim" value as written but for a
+  // player's folder at its start or right after its first '='.
+  std::string text;
+  bool verbatim = false;  // from a "verbatim" line: never a path
+
   friend bool operator==(const LaunchArgument&, const LaunchArgument&) = default;
 };
 
@@ -69,10 +72,11 @@ struct LaunchPlan {
   // The value is then kept as written; the game cannot be started.
   std::optional<SystemError> exeFolderError;
   std::optional<SystemError> cwdFolderError;
-  std::optional<SystemError> argFolderError;  // the first such arg's
+  std::optional<SystemError> argFolderError;  // the first such arg's or verbatim's
+  std::optional<SystemError> envFolderError;  // the first such env value's
 };
 
-// The first lookup error among the exe, the cwd and the args, in that order.
+// The first lookup error among the exe, the cwd, the args and the env values, in that order.
 const SystemError* folderErrorOf(const LaunchPlan& plan);
 
 // The keys the launcher knows.
@@ -122,7 +126,9 @@ void forEachManifestLine(std::string_view text, Visit&& visit) {
 
 // What an applied line does to the plan; lines of any other kind change nothing. `exe`, `cwd` and
 // `arg` values are resolved against the game folder here, or against the player's folder they
-// start at (looked up in `folders`; without them every value is relative to the game folder). A
+// start at (looked up in `folders`; without them every value is relative to the game folder); in
+// `env` and `verbatim` values only a player's folder at their start or right after their first
+// '=' is resolved (resolveFolderInValue), the rest kept as written. A
 // "forward" line with a value other than "arguments", a "wait" line other than "wait=game", and a
 // "watch" or "keep" line whose value is no number in its range change nothing either, as a line
 // with an unknown key would.

@@ -31,6 +31,11 @@ void removeTree(std::string_view fullPath);
 // equal listings mean nothing was made, removed or written.
 std::map<std::string, std::string> folderListing(std::string_view folder);
 
+// The player's local folder as the system gives it to a program that asks, as the launcher asks
+// for it: the shell's known folder (not made when it is missing), not an environment variable
+// that the caller may have set otherwise. Empty when the system has none.
+std::string playersLocalFolder();
+
 // The system's text for the calling thread's last error, with its number.
 std::string lastErrorText();
 

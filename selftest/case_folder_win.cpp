@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "selftest/case_folder.h"
 
@@ -112,6 +114,14 @@ bool pathExists(std::string_view fullPath) {
 }
 
 void removeTree(std::string_view fullPath) { removeTreeWide(extendedPath(fullPath)); }
+
+std::string playersLocalFolder() {
+  PWSTR path = nullptr;
+  HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &path);
+  std::string folder = SUCCEEDED(result) && path != nullptr ? utf8Text(path) : std::string();
+  CoTaskMemFree(path);
+  return folder;
+}
 
 std::map<std::string, std::string> folderListing(std::string_view folder) {
   std::map<std::string, std::string> listing;

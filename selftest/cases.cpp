@@ -351,7 +351,10 @@ std::vector<Case> makeCases() {
       .name = "failure.box_language",
       .covers = "a language=fr line: the box in French where the launcher has a French table, else as ever",
       .manifest = "exe=game.exe\nlanguage=fr\n",
-      .box = BoxExpectation{.message = 5, .path = "{game}\\game.exe"},
+      // French without a region, France's, then the other regions' by id, then [default].
+      .box = BoxExpectation{.message = 5,
+                            .path = "{game}\\game.exe",
+                            .language = {0x000C, 0x040C, 0x080C, 0x0C0C, 0x100C, 0x140C, 0x180C, 0x0000}},
   });
 
   cases.push_back({

@@ -73,6 +73,10 @@ struct BoxExpectation {
   const ErrorMessage* fixed = nullptr;  // ... or one of the launcher's own
   // Files the launch creates, with exactly these bytes; nothing else in the game folder changes.
   std::vector<PlacedFile> created{};
+  // The manifest's language line, written out: the language ids of that language's tables in the
+  // order the box looks in them, [default] last. Empty: the manifest names no language, and the
+  // player's display language decides.
+  std::vector<std::uint16_t> language{};
 };
 
 // What a few cases do beyond laying out, launching and comparing.
@@ -101,6 +105,10 @@ struct Case {
   std::optional<BoxExpectation> box{};
   Extra extra = Extra::None;
 };
+
+// How long what the launcher started may run on after the launcher has exited, before the
+// self-test ends it (and the case fails).
+inline constexpr int kCaseGameSeconds = 30;
 
 // Every case, in the order the table shows them.
 std::span<const Case> selfTestCases();

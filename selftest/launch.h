@@ -19,8 +19,11 @@ struct ProgramRun {
   std::optional<std::string> startError;  // CreateProcessW refused: the system's text
   std::optional<int> exitStatus;          // nothing: still running when the wait ended (it was then ended)
   std::vector<SeenBox> boxes;             // every box it showed, read, then closed with OK
-  // The processes it started that still ran when it exited (the game, or cmd.exe for a batch
-  // script), to be waited for.
+  // The job it ran in, the self-test's own, which holds whatever it started too; empty where the
+  // system could not put it in one (a system without nested jobs, inside a job of its own).
+  UniqueHandle job;
+  // Without a job: the processes it started that still ran when it exited (the game, or cmd.exe
+  // for a batch script), to be waited for.
   std::vector<UniqueHandle> children;
 };
 
@@ -29,8 +32,23 @@ ProgramRun runClosingBoxes(const std::wstring& program, const std::wstring& comm
                            const std::vector<std::string>& environment, const std::wstring& directory,
                            std::chrono::milliseconds timeout);
 
-// Waits until every process has ended; false when one still runs after `timeout`.
-bool waitForAll(const std::vector<UniqueHandle>& processes, std::chrono::milliseconds timeout);
+// Starts a program as runClosingBoxes does and waits for its exit alone, for at most `timeout`
+// (then it is ended): how long it took from the start to its exit. No box is looked for.
+struct TimedRun {
+  ProgramRun run;
+  double seconds = 0;
+};
+TimedRun runTimed(const std::wstring& program, const std::wstring& commandLine,
+                  const std::vector<std::string>& environment, const std::wstring& directory,
+                  std::chrono::milliseconds timeout);
+
+// Waits until every process the program started has ended; false when one still runs after
+// `timeout`.
+bool waitForStarted(const ProgramRun& run, std::chrono::milliseconds timeout);
+
+// Ends every process the program started that still runs, and waits for them to be gone, so that
+// their files can be removed.
+void endStarted(const ProgramRun& run);
 
 // The self-test's own environment as NAME=VALUE strings, in block order.
 std::vector<std::string> ownEnvironment();

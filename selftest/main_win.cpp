@@ -9,18 +9,17 @@
 #include <mutex>
 #include <thread>
 
-#include "check/launcher_texts.h"
-#include "launcher/launcher.h"
-#include "launcher/manifest.h"
 #include "platform/handle.h"
 #include "platform/wide.h"
 #include "process/environment.h"
+#include "selftest/box_words.h"
 #include "selftest/case_folder.h"
 #include "selftest/cases.h"
 #include "selftest/machine.h"
 #include "selftest/options.h"
 #include "selftest/results.h"
 #include "selftest/run_case.h"
+#include "selftest/startup.h"
 #include "selftest/wine_differences.h"
 
 namespace tollvane::selftest {
@@ -77,7 +76,8 @@ std::expected<std::string, std::string> launcherBeside(const std::string& folder
     do {
       std::string name = utf8Text(data.cFileName);
       std::string path = folder + "\\" + name;
-      if (_wcsicmp(data.cFileName, L"probe.exe") == 0 || _wcsicmp(wideText(path).c_str(), wideText(self).c_str()) == 0 ||
+      if (_wcsicmp(data.cFileName, L"probe.exe") == 0 || _wcsicmp(data.cFileName, L"minimal_starter.exe") == 0 ||
+          _wcsicmp(wideText(path).c_str(), wideText(self).c_str()) == 0 ||
           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         continue;
       }
@@ -102,30 +102,19 @@ std::expected<Kit, std::string> findKit(const SelfTestOptions& options) {
   }
   kit.probe = folder + "\\probe.exe";
   kit.marker = folder + "\\tollvane-selftest-marker.dll";
-  for (const std::string* file : {&kit.launcher, &kit.probe, &kit.marker}) {
+  kit.starter = folder + "\\minimal_starter.exe";
+  for (const std::string* file : {&kit.launcher, &kit.probe, &kit.marker, &kit.starter}) {
     if (!pathExists(*file)) return std::unexpected(*file + " is missing: unpack the whole kit into one folder");
   }
   return kit;
 }
 
-// The launcher's string tables, from which the words it shows this player follow.
-std::expected<std::vector<check::FileStringBlock>, std::string> launcherTables(const std::string& launcher) {
-  std::optional<std::string> bytes = readWholeFile(launcher);
-  if (!bytes) return std::unexpected(launcher + ": " + lastErrorText());
-  auto blocks = check::readStringBlocks(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
-  if (!blocks) return std::unexpected(launcher + ": " + blocks.error());
-  return std::move(*blocks);
-}
-
-// The words the launcher shows this player in a case: its tables for the player's language, or
-// for the language the case's manifest names where it has a table for that; else its built-in words.
-BoxTexts caseWords(const Case& row, const std::vector<check::FileStringBlock>& tables) {
-  std::optional<std::uint16_t> named;
-  if (row.manifest) named = boxLanguageOf(parseLaunchManifest(*row.manifest, WinPath(std::string_view("C:\\Game"))));
-  std::vector<StringBlock> views;
-  for (const check::FileStringBlock& block : tables) views.push_back({block.languageId, block.bytes});
-  return resolveBoxTexts(views, GetUserDefaultUILanguage(), named).texts;
+// The words the launcher must show this player in a case: down the order of the case's language
+// line where the launcher holds a table for it, else of the display language.
+BoxTexts caseWords(const Case& row, std::span<const WordTable> tables) {
+  std::span<const std::uint16_t> written;
+  if (row.box) written = row.box->language;
+  return expectedWords(wordsOrder(written, GetUserDefaultUILanguage(), tables), tables);
 }
 
 std::string timestampNow() {
@@ -152,7 +141,7 @@ std::string runFolder() {
 // Runs the selected cases, `jobs` at a time, each in a folder of its own; progress on one line
 // of the console while they run.
 std::vector<CaseResult> runCases(const std::vector<const Case*>& cases, const Kit& kit,
-                                 const std::vector<check::FileStringBlock>& tables,
+                                 std::span<const WordTable> tables,
                                  const std::string& folder, const SelfTestOptions& options, bool underWine) {
   std::vector<CaseResult> results(cases.size());
   std::atomic<std::size_t> next{0};
@@ -196,12 +185,11 @@ int run(const SelfTestOptions& options) {
     err("tollvane-selftest: " + kit.error() + "\n");
     return 2;
   }
-  std::expected<std::vector<check::FileStringBlock>, std::string> tables = launcherTables(kit->launcher);
-  if (!tables) {
-    err("tollvane-selftest: " + tables.error() + "\n");
+  std::expected<LauncherWords, std::string> words = launcherWords(kit->launcher);
+  if (!words) {
+    err("tollvane-selftest: " + words.error() + "\n");
     return 2;
   }
-  const ResolvedTexts texts = check::launcherTexts(*tables, GetUserDefaultUILanguage());
   std::vector<const Case*> cases;
   for (const Case& row : selfTestCases()) {
     if (caseSelected(options, row.name)) cases.push_back(&row);
@@ -219,13 +207,8 @@ int run(const SelfTestOptions& options) {
   out("tollvane-selftest " TOLLVANE_SELFTEST_VERSION ": " + facts.launcher + "\n");
   out("on " + facts.system + (facts.wine ? ", under Wine " + *facts.wine : std::string()) +
       ", the system's long-path setting " + facts.longPaths + "\n");
-  char language[8];
-  std::snprintf(language, sizeof language, "0x%04X", texts.languageId.value_or(0));
-  out(std::string("the box's words: ") +
-      (!texts.languageId ? std::string("its built-in words")
-       : *texts.languageId == kDefaultLanguageId ? std::string("its [default] table")
-                                                  : "its table for language " + std::string(language)) +
-      "\n\n");
+  out("the box's words: " + wordsSourceText(displayOrder(GetUserDefaultUILanguage(), words->tables)) +
+      (words->fromBuild ? ", as this kit's build made them" : ", read from its string tables") + "\n\n");
 
   std::string folder = runFolder();
   if (!makeFolders(folder)) {
@@ -233,8 +216,13 @@ int run(const SelfTestOptions& options) {
     return 2;
   }
   Clock::time_point start = Clock::now();
-  std::vector<CaseResult> results = runCases(cases, *kit, *tables, folder, options, machine.wineVersion.has_value());
+  std::vector<CaseResult> results = runCases(cases, *kit, words->tables, folder, options, machine.wineVersion.has_value());
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (unsigned runs = startupRunsOf(options); runs > 0) {
+    if (toConsole()) out("measuring the start-up...");
+    facts.startup = measureStartup(*kit, folder + "\\startup", folder.substr(folder.rfind('\\') + 1), runs);
+    if (toConsole()) out("\r" + std::string(30, ' ') + "\r");
+  }
   if (!options.keep) removeTree(folder);
   out(consoleTable(results, facts));
   if (options.keep) out("The cases' folders are kept in " + folder + "\n");

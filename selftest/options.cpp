@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "console/options.h"
+#include "selftest/startup.h"
 
 namespace tollvane::selftest {
 namespace {
@@ -26,6 +27,19 @@ constexpr console::Option<SelfTestOptions> kOptions[] = {
          return "--jobs takes a number from 1 to 16";
        }
        o.jobs = jobs;
+       return std::nullopt;
+     }},
+    {"--startup-runs", "N",
+     "time the launcher's start-up N times against the minimal starter, with a manifest that names none of the "
+     "player's folders and with one that does, and show the medians under the table (default 21 when every case "
+     "runs, 0 with --case; 0: not measured)",
+     [](SelfTestOptions& o, std::string_view value) -> std::optional<std::string> {
+       unsigned runs = 0;
+       auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), runs);
+       if (error != std::errc() || end != value.data() + value.size() || runs > 99) {
+         return "--startup-runs takes a number from 0 to 99";
+       }
+       o.startupRuns = runs;
        return std::nullopt;
      }},
     {"--keep", "", "leave the cases' folders under %TEMP% for a look afterwards",
@@ -54,14 +68,20 @@ bool caseSelected(const SelfTestOptions& options, std::string_view caseName) {
   });
 }
 
+unsigned startupRunsOf(const SelfTestOptions& options) {
+  if (options.startupRuns) return *options.startupRuns;
+  return options.cases.empty() ? kStartupRuns : 0;
+}
+
 std::string helpText() {
   std::string text =
-      "usage: tollvane-selftest [--launcher FILE] [--junit FILE] [--case NAME]... [--jobs N] [--keep]\n"
+      "usage: tollvane-selftest [--launcher FILE] [--junit FILE] [--case NAME]... [--jobs N] [--startup-runs N]\n"
+      "                         [--keep]\n"
       "       tollvane-selftest --list\n"
       "\n"
       "Runs real launches of the launcher on this machine, each in a fresh folder under %TEMP%, and compares\n"
       "what the probe game received, or what the failure box said, with what the launcher must do. Prints a\n"
-      "table: case, result, what differed.\n"
+      "table: case, result, what differed; then what the launcher's start-up costs on this machine.\n"
       "\nOptions:\n";
   text += console::optionsHelp<SelfTestOptions>(kOptions);
   text +=

@@ -14,6 +14,7 @@ struct SelfTestOptions {
   std::optional<std::string> junit;     // the JUnit XML file to write
   std::vector<std::string> cases;       // case names, or group names ("failure"); empty: all
   unsigned jobs = 4;                    // cases run at the same time
+  std::optional<unsigned> startupRuns;  // runs of each start-up measurement; default: see startupRunsOf
   bool keep = false;                    // leave the case folders in place
   bool list = false;
   bool help = false;
@@ -29,6 +30,10 @@ std::expected<SelfTestOptions, std::string> parseSelfTestOptions(const std::vect
 
 // Whether a case is selected by the --case values (all when there are none).
 bool caseSelected(const SelfTestOptions& options, std::string_view caseName);
+
+// The runs of each start-up measurement: as given, else kStartupRuns when every case runs and
+// none when --case picks some.
+unsigned startupRunsOf(const SelfTestOptions& options);
 
 std::string helpText();
 

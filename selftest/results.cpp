@@ -92,7 +92,11 @@ std::string consoleTable(std::span<const CaseResult> results, const RunFacts& fa
     table += line + "\n";
     for (std::size_t i = 1; i < result.differences.size(); ++i) table += indent + result.differences[i] + "\n";
   }
-  return table + summaryLine(results, facts) + "\n";
+  table += summaryLine(results, facts) + "\n";
+  if (!facts.startup.empty()) {
+    table += startupText(facts.startup, std::string_view(facts.launcher).substr(facts.launcher.rfind('\\') + 1));
+  }
+  return table;
 }
 
 std::string xmlText(std::string_view text) {
@@ -147,6 +151,7 @@ std::string junitXml(std::span<const CaseResult> results, const RunFacts& facts)
   property("system", facts.system);
   property("wine", facts.wine.value_or(""));
   property("long_paths", facts.longPaths);
+  for (const auto& [name, value] : startupProperties(facts.startup)) property(name, value);
   xml += "    </properties>\n";
   for (const CaseResult& result : results) {
     std::size_t dot = result.name.find('.');

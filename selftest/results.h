@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "selftest/startup.h"
+
 namespace tollvane::selftest {
 
 enum class Outcome { Passed, Failed, KnownWineDifference };
@@ -33,10 +35,11 @@ struct RunFacts {
   std::string longPaths;  // the system's long-path setting: "on", "off"
   std::string timestamp;  // ISO 8601, UTC
   double seconds = 0;     // the whole run
+  std::vector<StartupSeries> startup{};  // the start-up measured, when it was
 };
 
 // The console table: one line per case (case, result, the first difference), further
-// differences on lines of their own below it, then the summary line.
+// differences on lines of their own below it, then the summary line and the start-up measured.
 std::string consoleTable(std::span<const CaseResult> results, const RunFacts& facts);
 
 // The last line of the table: how many passed, failed, differ under Wine, and how long it took.

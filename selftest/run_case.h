@@ -16,6 +16,7 @@ struct Kit {
   std::string launcher;
   std::string probe;
   std::string marker;    // the marker DLL of the planted-DLL case
+  std::string starter;   // the minimal starter the start-up is measured against
   std::string selfTest;  // this program: the planted-DLL case's control
 };
 

@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kLauncherTimeout = 30s;  // from the start to the launcher's exit, boxes included
-constexpr auto kGameTimeout = 30s;      // for the game to end after the launcher
+constexpr std::chrono::seconds kGameTimeout{kCaseGameSeconds};  // for the game to end after the launcher
 
 std::string folderOf(std::string_view path) { return std::string(path.substr(0, path.rfind('\\'))); }
 std::string fileNameOf(std::string_view path) { return std::string(path.substr(path.rfind('\\') + 1)); }
@@ -112,15 +112,6 @@ std::vector<std::string> changes(const std::map<std::string, std::string>& befor
   return found;
 }
 
-// The player's local folder as the system tells this program: the launcher asks the shell for it,
-// the self-test reads the variable Windows sets to it, so that the two come to it separately.
-std::string localAppData() {
-  wchar_t buffer[32768];
-  DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, 32768);
-  if (length == 0 || length >= 32768) return {};
-  return utf8Text(std::wstring_view(buffer, length));
-}
-
 }  // namespace
 
 CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) {
@@ -138,7 +129,7 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
   const std::size_t caseName = caseFolder.rfind('\\');
   const std::string runFolder = caseFolder.substr(0, caseName);
   folders.run = runFolder.substr(runFolder.rfind('\\') + 1) + "-" + caseFolder.substr(caseName + 1);
-  folders.localAppData = localAppData();
+  folders.localAppData = playersLocalFolder();
   // Only a case whose manifest names the player's folder has files there; without the variable
   // there is no such folder to look in, nor to clean.
   const bool usesPlayersFolder = row.manifest && row.manifest->find("{run}") != std::string_view::npos;
@@ -183,7 +174,13 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
 
   const std::string done = report + ".done";
   if (row.extra == Extra::GameOutlivesLauncher) seen.gameEndedBeforeLauncher = pathExists(done);
-  bool ended = waitForAll(launched.children, kGameTimeout);
+  bool ended = waitForStarted(launched, kGameTimeout);
+  if (!ended) {
+    // A game still running after its case's time is the self-test's to end, so that its folder
+    // can go.
+    endStarted(launched);
+    seen.gameStillRan = true;
+  }
   if (row.extra == Extra::GameOutlivesLauncher) seen.gameEnded = ended && waitForPath(done, 5s);
   // A game the launcher started but that was not seen among its children yet reports a moment later.
   if (row.game && seen.launcherExit == 0 && !pathExists(report)) waitForPath(report, 10s);

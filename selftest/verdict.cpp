@@ -259,6 +259,10 @@ std::vector<std::string> differences(const Case& row, const CaseFolders& folders
   std::vector<std::string> found;
   if (row.game) compareGame(*row.game, folders, seen, compare, found);
   if (row.box) compareBox(*row.box, folders, texts, seen, found);
+  if (seen.gameStillRan) {
+    found.push_back("the game still ran when the case's time was up, " + std::to_string(kCaseGameSeconds) +
+                    " s after the launcher exited: the self-test ended it");
+  }
   if (row.extra == Extra::GameOutlivesLauncher) {
     if (seen.gameEndedBeforeLauncher) found.push_back("the launcher waited for the game to end");
     if (!seen.gameEnded) found.push_back("the game did not run to its end");

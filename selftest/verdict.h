@@ -48,6 +48,8 @@ struct Observation {
   // it ended at all.
   bool gameEndedBeforeLauncher = false;
   bool gameEnded = true;
+  // What the launcher started still ran when the case's time was up: the self-test ended it.
+  bool gameStillRan = false;
   std::optional<PlantedDllRun> planted;
 };
 

@@ -76,6 +76,8 @@ TEST_P(CheckSamples, FindingsAndPlan) {
   std::vector<std::string> written = sample.findings;
 #ifndef _WIN32
   written.insert(written.end(), sample.linuxOnlyFindings.begin(), sample.linuxOnlyFindings.end());
+#else
+  written.insert(written.end(), sample.windowsOnlyFindings.begin(), sample.windowsOnlyFindings.end());
 #endif
   const std::vector<std::string> expected = expectedKeys(written);
   EXPECT_EQ(findingKeys(*report), expected) << formatText(*report);

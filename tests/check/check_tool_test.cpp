@@ -6,6 +6,10 @@
 #include <fstream>
 #include <random>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "check/findings.h"
 #include "check/tool.h"
 #include "tests/check/check_folder.h"
@@ -73,6 +77,28 @@ TEST_F(CheckTool, ManifestThatIsAFolderIsUnreadable) {
   ASSERT_EQ((*report)["findings"].items.size(), 1u);
   EXPECT_EQ((*report)["findings"].items[0]["code"].text, "TV001");
 }
+
+#ifndef _WIN32
+// A pipe would keep the tool waiting for a writer; the launcher's own readers are never asked.
+TEST_F(CheckTool, ManifestThatIsAPipeIsRefusedAtOnce) {
+  write("game.exe", program());
+  ASSERT_EQ(::mkfifo((folder / "installer" / "launch.txt").c_str(), 0600), 0);
+  ToolRun result = run({});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(result.standardOutput.empty()) << result.standardOutput;
+  EXPECT_EQ(result.standardError,
+            "tollvane-check: the manifest " + utf8(folder) + "/installer/launch.txt is not a regular file\n");
+}
+
+// The same for a game program that is a pipe: its header is not read.
+TEST_F(CheckTool, ExecutableThatIsAPipeIsNotWaitedOn) {
+  ASSERT_EQ(::mkfifo((folder / "game.exe").c_str(), 0600), 0);
+  writeManifest("exe=game.exe\n");
+  ToolRun result = run({});
+  EXPECT_NE(result.exitStatus, 2) << result.standardError;
+  EXPECT_NE(result.standardOutput.find("Program:"), std::string::npos) << result.standardOutput;
+}
+#endif
 
 TEST_F(CheckTool, JsonHasEveryMemberAndStaysValidUtf8) {
   write("bin/game.exe", program());

@@ -5,6 +5,7 @@
 
 #include "check/check.h"
 #include "check/output.h"
+#include "launcher/known_folders.h"
 #include "tests/check/check_folder.h"
 #include "tests/support/json.h"
 
@@ -19,6 +20,14 @@ constexpr std::string_view kFjordwacht =
     "arg={Documents}/My Games/Fjordwacht/settings.ini\n"
     "stdout={LocalAppData}/Nordlicht/Fjordwacht/logs/out.txt\n"
     "stderr=logs/err.txt\n";
+
+// Switches and environment values that start at the player's folders.
+constexpr std::string_view kAshenTide =
+    "exe=game.exe\n"
+    "env=ASHEN_SAVEDIR={SavedGames}/Ashen Tide\n"
+    "env=ASHEN_OPTS=-log={LocalAppData}/Kestrelmoor/log.txt\n"
+    "verbatim=-savedir={SavedGames}/Ashen Tide\n"
+    "verbatim=-windowed\n";
 
 // The text report's line that starts with `label`, without the label's padding.
 std::string reportLine(const std::string& report, std::string_view label) {
@@ -73,6 +82,24 @@ TEST_F(PlayersFolders, JsonSaysWhichPathsAreThePlayersOwn) {
   EXPECT_EQ(launch["stderr"]["folderExists"].boolean, true);
 }
 
+TEST_F(PlayersFolders, TheLinuxToolShowsSwitchesAndEnvironmentValuesAtTheModelledProfile) {
+  writeProgram("game.exe");
+  writeManifest(kAshenTide);
+  ToolRun result = run({"--install-root", "C:\\Games\\Ashen Tide", "--profile-root", "D:\\Profiles", "--player", "Ada"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardOutput;
+  EXPECT_EQ(reportLine(result.standardOutput, "Command line:"),
+            "\"C:\\Games\\Ashen Tide\\game.exe\" \"-savedir=D:\\Profiles\\Ada\\Saved Games\\Ashen Tide\" -windowed");
+  EXPECT_EQ(reportLine(result.standardOutput, "1."),
+            "-savedir=D:\\Profiles\\Ada\\Saved Games\\Ashen Tide (verbatim: the player's folder {SavedGames} resolved, "
+            "the rest as written)");
+  EXPECT_EQ(reportLine(result.standardOutput, "2."), "-windowed (verbatim: passed as written)");
+  EXPECT_EQ(reportLine(result.standardOutput, "ASHEN_SAVEDIR="),
+            "D:\\Profiles\\Ada\\Saved Games\\Ashen Tide  (the player's folder {SavedGames})");
+  EXPECT_EQ(reportLine(result.standardOutput, "ASHEN_OPTS="),
+            "-log=D:\\Profiles\\Ada\\AppData\\Local\\Kestrelmoor\\log.txt  (the player's folder {LocalAppData})");
+  EXPECT_EQ(result.standardOutput.find("TV0"), std::string::npos) << "no finding expected";
+}
+
 TEST_F(PlayersFolders, AProfileRootMustBeAbsoluteAndAPlayerANameOfOneFolder) {
   writeProgram("game.exe");
   writeManifest(kFjordwacht);
@@ -105,6 +132,27 @@ TEST_F(PlayersFolders, TheWindowsToolChecksTheRunningUsersFolders) {
   EXPECT_EQ(launch.standardError->folderExists, true);
   EXPECT_TRUE(report->findings.empty()) << formatText(*report);
   EXPECT_NE(formatText(*report).find("(folder missing: created at start)"), std::string::npos) << formatText(*report);
+}
+
+// The running user's folders, as the launcher asks the system for them.
+TEST_F(PlayersFolders, TheWindowsToolShowsSwitchesAndEnvironmentValuesAtTheRunningUsersFolders) {
+  writeProgram("game.exe");
+  writeManifest(kAshenTide);
+  Result<WinPath> saves = systemKnownFolder(KnownFolder::SavedGames);
+  Result<WinPath> local = systemKnownFolder(KnownFolder::LocalAppData);
+  ASSERT_TRUE(saves && local);
+  std::expected<CheckReport, std::string> report = checkGameFolder({.gameFolder = samples::utf8(folder)});
+  ASSERT_TRUE(report) << report.error();
+  ASSERT_TRUE(report->launch) << formatText(*report);
+  const LaunchView& launch = *report->launch;
+  ASSERT_EQ(launch.arguments.size(), 2u);
+  EXPECT_EQ(launch.arguments[0].text, "-savedir=" + saves->text() + "\\Ashen Tide");
+  EXPECT_EQ(launch.arguments[1].text, "-windowed");
+  ASSERT_EQ(launch.environment.size(), 2u);
+  EXPECT_EQ(launch.environment[0].name, "ASHEN_OPTS");
+  EXPECT_EQ(launch.environment[0].value, "-log=" + local->text() + "\\Kestrelmoor\\log.txt");
+  EXPECT_EQ(launch.environment[1].value, saves->text() + "\\Ashen Tide");
+  EXPECT_TRUE(report->findings.empty()) << formatText(*report);
 }
 
 #endif

@@ -106,6 +106,12 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
     std::optional<probe::ProbeReport> report = waitForReport(probeReport);
     ASSERT_TRUE(report) << "the game did not report";
     EXPECT_EQ(report->commandLine, shown["commandLine"].text);
+    // Every override the tool shows is in the game's environment with that value (an empty name,
+    // which no program reads as a variable, cannot be looked up).
+    for (const json::Value& entry : shown["environment"].items) {
+      if (entry["name"].text.empty()) continue;
+      EXPECT_EQ(report->environmentValue(entry["name"].text), entry["value"].text) << entry["name"].text;
+    }
     ASSERT_TRUE(calls[0][1].text);
     EXPECT_TRUE(shown["commandLine"].text.starts_with(calls[0][1].text->start())) << calls[0][1].text->start();
   } else {
@@ -126,6 +132,12 @@ TEST_P(CheckAgreementTest, LauncherStartsWhatTheToolShows) {
   ASSERT_TRUE(linux);
   for (std::string member : {"program", "commandLine", "workingDirectory"}) {
     EXPECT_EQ((*linux)["launch"][member].text, shown[member].text) << member;
+  }
+  const std::vector<json::Value>& modelled = (*linux)["launch"]["environment"].items;
+  ASSERT_EQ(modelled.size(), shown["environment"].items.size());
+  for (std::size_t i = 0; i < modelled.size(); ++i) {
+    EXPECT_EQ(modelled[i]["name"].text, shown["environment"].items[i]["name"].text);
+    EXPECT_EQ(modelled[i]["value"].text, shown["environment"].items[i]["value"].text);
   }
 }
 

@@ -1,6 +1,7 @@
 // The shipped tollvane.exe as a file: a GUI-subsystem program that needs nothing but Windows.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <regex>
 
 #include "tests/e2e/suite.h"
@@ -132,6 +133,17 @@ TEST_F(ShippedExecutableTest, BothProgramsAskForAslrDepAndNoWritableCode) {
 // Stripped, with the default icon: no verbose terminate handler and no unused sections.
 TEST_F(ShippedExecutableTest, IsAtMost200KiB) {
   EXPECT_LE(std::filesystem::file_size(paths.launcher()), 200u * 1024u);
+}
+
+// The studio's page gives the size a studio will see; it stays within 10 KiB of the build's.
+TEST_F(ShippedExecutableTest, TheStudioPageGivesItsSize) {
+  const std::string page = readWholeFile(paths.source / "docs" / "studio.md");
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(page, said, std::regex(R"(msvcrt\)\. It is about (\d+) KiB)")))
+      << "docs/studio.md no longer gives the launcher's size";
+  const double built = static_cast<double>(std::filesystem::file_size(paths.launcher())) / 1024.0;
+  EXPECT_LE(std::abs(std::stod(said[1].str()) - built), 10.0)
+      << "docs/studio.md says about " << said[1] << " KiB; the build has " << built << " KiB";
 }
 
 std::string utf16(std::string_view ascii) {

@@ -146,6 +146,57 @@ TEST_F(KnownFoldersTest, LogWorkingDirectoryAndSettingsAreInThePlayersFolders) {
   EXPECT_EQ(snapshotOf(game->root()), before);
 }
 
+// A game that takes its save folder as a switch and its log folder from the environment: the game
+// gets the player's folders there, the rest of each value as written, and nothing is made; the
+// Windows tool shows the same.
+TEST_F(KnownFoldersTest, SwitchesAndEnvironmentValuesGetThePlayersFolders) {
+  std::filesystem::remove_all(profile() / "Saved Games" / "Ashen Tide");
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest(
+      "exe=probe.exe\n"
+      "verbatim=-savedir={SavedGames}/Ashen Tide\n"
+      "verbatim={localappdata}\\Kestrelmoor\n"
+      "verbatim=-savedir \"{SavedGames}/Ashen Tide\"\n"
+      "env=ASHEN_SAVEDIR={SavedGames}/Ashen Tide\n"
+      "env=ASHEN_OPTS=-log={LocalAppData}/Kestrelmoor/log.txt\n"
+      "env=ASHEN_LATER=-a=1 -log={LocalAppData}/x\n");
+  const std::string saves = windowsProfile() + "\\Saved Games\\Ashen Tide";
+  const std::string local = windowsProfile() + "\\AppData\\Local";
+
+  ProcessOptions check = SharedSessions::get().wine().command(
+      {(paths.windowsBuild / "tollvane-check.exe").string(), "--format", "json", windowsPathOf(game->root())});
+  check.standardOutput = game->root().parent_path() / "check.json";
+  EXPECT_EQ(runProcess(check, std::chrono::seconds(120)).code, 0);
+  std::optional<json::Value> prediction = json::parse(readWholeFile(check.standardOutput));
+  ASSERT_TRUE(prediction) << readWholeFile(check.standardOutput);
+  const json::Value& shown = (*prediction)["launch"];
+  // The one name written where the launcher does not read it is flagged.
+  std::vector<std::string> codes;
+  for (const json::Value& finding : (*prediction)["findings"].items) codes.push_back(finding["code"].text);
+  EXPECT_EQ(codes, (std::vector<std::string>{"TV039", "TV039"}));
+
+  std::optional<ProbeReport> report = launchAndReport(*game);
+  ASSERT_TRUE(report);
+  const std::vector<std::string> expectedArguments = {
+      "-savedir=" + saves, local + "\\Kestrelmoor", "-savedir \"{SavedGames}/Ashen Tide\""};
+  ASSERT_EQ(report->argv.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(report->argv.begin() + 1, report->argv.end()), expectedArguments);
+  EXPECT_EQ(report->environmentValue("ASHEN_SAVEDIR"), saves);
+  EXPECT_EQ(report->environmentValue("ASHEN_OPTS"), "-log=" + local + "\\Kestrelmoor\\log.txt");
+  EXPECT_EQ(report->environmentValue("ASHEN_LATER"), "-a=1 -log={LocalAppData}/x");
+  EXPECT_FALSE(std::filesystem::exists(profile() / "Saved Games" / "Ashen Tide")) << "nothing is made for such a value";
+
+  EXPECT_EQ(shown["commandLine"].text, report->commandLine);
+  std::vector<std::string> shownArguments;
+  for (const json::Value& argument : shown["arguments"].items) shownArguments.push_back(argument.text);
+  EXPECT_EQ(shownArguments, expectedArguments);
+  for (const json::Value& entry : shown["environment"].items) {
+    EXPECT_EQ(report->environmentValue(entry["name"].text), entry["value"].text) << entry["name"].text;
+  }
+  EXPECT_EQ(shown["environment"].items.size(), 3u);
+}
+
 // A player whose Saved Games folder is gone: the system is asked for the folder as it is, so the
 // launch stops with the start message, the tool predicts that box, and neither makes the folder.
 TEST_F(KnownFoldersTest, APlayersFolderThatIsMissingStopsTheLaunchAndIsNotMade) {
@@ -189,7 +240,9 @@ TEST_F(KnownFoldersTest, AnyOtherFirstPieceIsStillANameInTheGameFolder) {
 
 TEST_F(KnownFoldersTest, OnlyAManifestThatNamesAPlayersFolderLoadsTheShell) {
   std::filesystem::remove_all(profile() / "AppData" / "Local" / "Nordlicht" / "Loads");
-  std::optional<std::string> plain = loadsOfALaunch("exe=game.exe\nstdout=out.txt\n", "-plain");
+  // Braces that name no player's folder where the launcher would read one load nothing either.
+  std::optional<std::string> plain =
+      loadsOfALaunch("exe=game.exe\nstdout=out.txt\nverbatim=-x {SavedGames}\nenv=MODE=a=b={Documents}\n", "-plain");
   ASSERT_TRUE(plain);
   EXPECT_NE(plain->find("msvcrt.dll"), std::string::npos) << "nothing traced";
   for (std::string_view dll : {"shell32.dll", "ole32.dll", "combase.dll", "shlwapi.dll", "user32.dll"}) {

@@ -96,8 +96,8 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
   ASSERT_FALSE(HasFailure());
 
   CommandResult listed = runCommand({"unzip", "-Z1", (folder / (std::string(kKitName) + ".zip")).string()}, folder / "list.txt");
-  std::vector<std::string> expected = {"README.txt", "probe.exe", "tollvane-selftest-marker.dll", "tollvane-selftest.exe",
-                                       paths.launcher().filename().string()};
+  std::vector<std::string> expected = {"README.txt", "minimal_starter.exe", "probe.exe", "tollvane-selftest-marker.dll",
+                                       "tollvane-selftest.exe", paths.launcher().filename().string()};
   for (std::string& entry : expected) entry = std::string(kKitName) + "/" + entry;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(lines(listed.output), expected);
@@ -133,6 +133,60 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
             std::string::npos)
       << run.table;
   EXPECT_NE(run.table.find("under Wine "), std::string::npos) << "Wine was not recognised";
+  // The start-up, measured after the cases, under the table and in the JUnit file.
+  for (std::string_view label : {"\n  without a player's folder       " , "\n  with its log in {LocalAppData}  "}) {
+    EXPECT_NE(run.table.find(std::string(label) + paths.launcher().filename().string() + " 0."), std::string::npos)
+        << label << "\n" << run.table;
+  }
+  EXPECT_EQ(run.table.find("not measured"), std::string::npos) << run.table;
+  for (std::string_view property : {"startup.plain.ratio", "startup.players_folder.ratio"}) {
+    EXPECT_NE(run.junit.find("<property name=\"" + std::string(property) + "\" value=\""), std::string::npos) << property;
+  }
+  // The kit knows the launcher it was packed with, and expects the words its build gave it.
+  EXPECT_NE(run.table.find("the box's words: its [default] table, as this kit's build made them\n"), std::string::npos)
+      << run.table;
+}
+
+// A game still running when its case's time is up is ended by the kit, and its folder goes with
+// the run's: here every probe game holds on for ten minutes.
+TEST_F(SelfTestKitTest, EndsAGameStillRunningAfterItsCasesTimeAndRemovesItsFolder) {
+  const std::filesystem::path kit = unpackedKit(testFolder());
+  ASSERT_FALSE(HasFailure());
+  const std::filesystem::path users = SharedSessions::get().wine().prefix() / "drive_c" / "users";
+  auto runFolders = [&] {
+    std::vector<std::string> found;
+    for (const auto& user : std::filesystem::directory_iterator(users)) {
+      if (!std::filesystem::is_directory(user.path() / "Temp")) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(user.path() / "Temp")) {
+        if (entry.path().filename().string().starts_with("tollvane-selftest-")) found.push_back(entry.path().string());
+      }
+    }
+    return found;
+  };
+  const std::vector<std::string> before = runFolders();
+  KitRun run = runKit(kit, {"--case", "paths.relative"},
+                      {{"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"PROBE_HOLD_MS", "600000"}});
+  EXPECT_EQ(run.status.code, 1) << run.table;
+  EXPECT_NE(run.table.find("\npaths.relative  FAIL"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("the game still ran when the case's time was up, " +
+                           std::to_string(selftest::kCaseGameSeconds) +
+                           " s after the launcher exited: the self-test ended it"),
+            std::string::npos)
+      << run.table;
+  EXPECT_EQ(runFolders(), before) << "the run's folder was left under %TEMP%";
+  // And no game of the run runs on in this prefix.
+  std::vector<std::string> running;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string commandLine = readWholeFile(entry.path() / "cmdline");
+    std::string environment = readWholeFile(entry.path() / "environ");
+    if (commandLine.find("probe.exe") != std::string::npos &&
+        environment.find("WINEPREFIX=" + SharedSessions::get().wine().prefix().string() + '\0') != std::string::npos) {
+      running.push_back(name + ": " + commandLine);
+    }
+  }
+  EXPECT_TRUE(running.empty()) << running.front();
 }
 
 TEST_F(SelfTestKitTest, FindsWhatAWrongLauncherDoes) {
@@ -164,7 +218,9 @@ TEST_F(SelfTestKitTest, ExpectsAStudiosLauncherToSpeakInItsOwnWordsAndThePlayers
   EXPECT_NE(run.table.find("nordlicht.exe"), std::string::npos) << run.table;
   // The words expected were the studio's German ones ([de], language 0x0007), from the launcher's
   // own string tables.
-  EXPECT_NE(run.table.find("the box's words: its table for language 0x0007"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("the box's words: its table for language 0x0007, read from its string tables"),
+            std::string::npos)
+      << run.table;
 }
 
 }  // namespace

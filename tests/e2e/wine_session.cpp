@@ -29,47 +29,42 @@ std::optional<WineSession> WineSession::start(const std::filesystem::path& prefi
   ProcessOptions create = baseOptions(prefix);
   create.argv = {(scriptsFolder / "wine-prefix").string(), prefix.string()};
   if (!succeeded(runProcess(create, kSetUpTimeout))) return std::nullopt;
+  WineSession session(prefix, scriptsFolder / "wine-tool");
+  // Only the destructor of a session that got its server ends it.
+  session.running_ = false;
 
   // A server of this prefix left by a run that was stopped half-way would refuse a second one,
   // and would keep the display of that run: end it, and wait until it is gone.
-  for (const char* step : {"-k", "-w"}) {
-    ProcessOptions stop = baseOptions(prefix);
-    stop.argv = {"wineserver", step};
-    runProcess(stop, kSetUpTimeout);
-  }
-  ProcessOptions server = baseOptions(prefix);
+  for (const char* step : {"-k", "-w"}) runProcess(session.tool("wineserver", {step}), kSetUpTimeout);
+  ProcessOptions server = session.tool("wineserver", {"-p"});
   server.setEnvironment.emplace_back("DISPLAY", display);
-  server.argv = {"wineserver", "-p"};
   if (!succeeded(runProcess(server, kSetUpTimeout))) return std::nullopt;
-  WineSession session(prefix, scriptsFolder / "wine64");
+  session.running_ = true;
 
-  ProcessOptions relay = baseOptions(prefix);
+  ProcessOptions relay = session.command(
+      {"reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d", kRelayInclude, "/f"});
   relay.setEnvironment.emplace_back("DISPLAY", display);
-  relay.argv = {session.loader_.string(), "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ", "/d",
-                kRelayInclude, "/f"};
   if (!succeeded(runProcess(relay, kSetUpTimeout))) return std::nullopt;
   return session;
 }
 
 WineSession::~WineSession() {
-  if (!running_) return;
-  ProcessOptions stop = baseOptions(prefix_);
-  stop.argv = {"wineserver", "-k"};
-  runProcess(stop, std::chrono::seconds(30));
+  if (running_) runProcess(tool("wineserver", {"-k"}), std::chrono::seconds(30));
+}
+
+ProcessOptions WineSession::tool(const char* name, const std::vector<std::string>& arguments) const {
+  ProcessOptions options = baseOptions(prefix_);
+  options.argv = {wineTool_.string(), name};
+  options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+  return options;
 }
 
 ProcessOptions WineSession::command(const std::vector<std::string>& programAndArguments) const {
-  ProcessOptions options = baseOptions(prefix_);
-  options.argv = {loader_.string()};
-  options.argv.insert(options.argv.end(), programAndArguments.begin(), programAndArguments.end());
-  return options;
+  return tool("wine64", programAndArguments);
 }
 
 ProcessOptions WineSession::command32(const std::vector<std::string>& programAndArguments) const {
-  ProcessOptions options = baseOptions(prefix_);
-  options.argv = {"wine"};
-  options.argv.insert(options.argv.end(), programAndArguments.begin(), programAndArguments.end());
-  return options;
+  return tool("wine", programAndArguments);
 }
 
 std::string windowsPathOf(const std::filesystem::path& path) {

@@ -19,7 +19,7 @@ class WineSession {
   static std::optional<WineSession> start(const std::filesystem::path& prefix,
                                           const std::filesystem::path& scriptsFolder, const std::string& display);
   WineSession(WineSession&& other) noexcept
-      : prefix_(std::move(other.prefix_)), loader_(std::move(other.loader_)), running_(other.running_) {
+      : prefix_(std::move(other.prefix_)), wineTool_(std::move(other.wineTool_)), running_(other.running_) {
     other.running_ = false;
   }
   WineSession& operator=(WineSession&&) = delete;
@@ -27,18 +27,20 @@ class WineSession {
 
   const std::filesystem::path& prefix() const { return prefix_; }
 
-  // A 64-bit PROGRAM with ARGS in this prefix, started by Wine's 64-bit loader itself
-  // (scripts/wine64), so that the program's process is the first one: no traces, no display, no
-  // add-on installers. Callers add a display or traces where a test reads them.
+  // A 64-bit PROGRAM with ARGS in this prefix, started by Wine's 64-bit loader itself, so that the
+  // program's process is the first one: no traces, no display, no add-on installers. Callers add
+  // a display or traces where a test reads them. Every Wine process of the suite, the server
+  // included, starts through scripts/wine-tool, which turns address-space randomisation off.
   ProcessOptions command(const std::vector<std::string>& programAndArguments) const;
   // The same through the `wine` command, for 32-bit programs (Inno Setup's compiler and setups).
   ProcessOptions command32(const std::vector<std::string>& programAndArguments) const;
 
  private:
-  WineSession(std::filesystem::path prefix, std::filesystem::path loader)
-      : prefix_(std::move(prefix)), loader_(std::move(loader)), running_(true) {}
+  WineSession(std::filesystem::path prefix, std::filesystem::path wineTool)
+      : prefix_(std::move(prefix)), wineTool_(std::move(wineTool)), running_(true) {}
+  ProcessOptions tool(const char* name, const std::vector<std::string>& arguments) const;
   std::filesystem::path prefix_;
-  std::filesystem::path loader_;
+  std::filesystem::path wineTool_;
   bool running_ = false;
 };
 

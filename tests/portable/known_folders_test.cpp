@@ -160,6 +160,7 @@ TEST(KnownFolders, TheReaderRecordsAFolderThatCannotBeHadPerKey) {
       {"exe={LocalAppData}/Game/game.exe\nexe=game.exe\n", false, false, false},
       {"exe=game.exe\ncwd={SavedGames}/Fjordwacht\n", false, true, false},
       {"exe=game.exe\narg={Documents}/a.ini\narg=-x\n", false, false, true},
+      {"exe=game.exe\nverbatim=-savedir={SavedGames}/x\n", false, false, true},
       // Output files are only resolved at the start, where they fall back to the null device.
       {"exe=game.exe\nstdout={LocalAppData}/out.txt\n", false, false, false},
   };
@@ -171,6 +172,11 @@ TEST(KnownFolders, TheReaderRecordsAFolderThatCannotBeHadPerKey) {
     EXPECT_EQ(plan.argFolderError.has_value(), c.arg);
     EXPECT_EQ(folderErrorOf(plan) != nullptr, c.exe || c.cwd || c.arg);
   }
+  // An env value that names a folder that cannot be had stops the launch too, its value kept.
+  LaunchPlan withEnv = parseLaunchManifest("exe=game.exe\nenv=SAVES={SavedGames}/x\n", path(kGameFolder), &folders);
+  EXPECT_EQ(withEnv.envFolderError, SystemError::fromOsCode(5));
+  EXPECT_EQ(folderErrorOf(withEnv), &*withEnv.envFolderError);
+  EXPECT_EQ(withEnv.env, (std::vector<EnvironmentPair>{{"SAVES", "{SavedGames}/x"}}));
   LaunchPlan plan = parseLaunchManifest("exe={LocalAppData}/Game/game.exe\n", path(kGameFolder), &folders);
   // The message names the exe as written, never a path made up from the launcher's own folder.
   EXPECT_EQ(plan.exe, path("{LocalAppData}/Game/game.exe"));
@@ -191,6 +197,78 @@ TEST(KnownFolders, TheReaderKeepsWhereTheWorkingDirectorysFolderEnds) {
 
   LaunchPlan inGameFolder = parseLaunchManifest("exe=game.exe\ncwd={SavedGames}/x\ncwd=bin\n", path(kGameFolder), &folders);
   EXPECT_EQ(inGameFolder.cwdFolderLength, std::nullopt);
+}
+
+// Switches and environment values name a player's folder only where a game reads a path: the
+// whole value, or what follows the first '=' (`-savedir=`, `GAME_OPTS=-log=`).
+TEST(KnownFolders, ValuesThatAreNoPathsStartAPathOnlyAtTheirStartOrAfterTheirFirstEquals) {
+  struct Case {
+    std::string_view value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"{SavedGames}/Ashen Tide", under(kSaved, "\\Ashen Tide")},
+      {"-savedir={SavedGames}/Ashen Tide", "-savedir=" + under(kSaved, "\\Ashen Tide")},
+      {"--log={localappdata}\\Kestrelmoor/logs/", "--log=" + under(kLocal, "\\Kestrelmoor\\logs")},
+      {"={Documents}", "=" + std::string(kDocuments)},
+      {"{RoamingAppData}", std::string(kRoaming)},
+      // The path runs to the end of the value: a ';' or a second name is part of it.
+      {"{SavedGames}/A;{Documents}/B", under(kSaved, "\\A;{Documents}\\B")},
+      // A piece with a root or a drive leaves the folder, as in a path value.
+      {"-x={LocalAppData}/\\Windows", "-x=C:\\Windows"},
+      // Anywhere else the name is text: after a blank, a quote, a second '=', inside a piece.
+      {"-savedir {SavedGames}/x", "-savedir {SavedGames}/x"},
+      {"-savedir=\"{SavedGames}/x\"", "-savedir=\"{SavedGames}/x\""},
+      {"a=b={SavedGames}/x", "a=b={SavedGames}/x"},
+      {" {SavedGames}/x", " {SavedGames}/x"},
+      {"{SavedGames}x/y", "{SavedGames}x/y"},
+      {"-x={Saved Games}/y", "-x={Saved Games}/y"},
+      {"logs/{LocalAppData}", "logs/{LocalAppData}"},
+      {"", ""},
+  };
+  Profile profile;
+  KnownFolders folders(profile.lookup());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Result<std::string> resolved = resolveFolderInValue(c.value, &folders);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(*resolved, c.expected);
+    EXPECT_EQ(knownFolderInValue(c.value).has_value(), c.expected != c.value);
+  }
+  EXPECT_EQ(profile.lookups, (std::array<int, 4>{1, 1, 1, 1}));
+
+  // Without folders, as in a reader that knows no player, the value is text.
+  EXPECT_EQ(resolveFolderInValue("-savedir={SavedGames}/x", nullptr), std::string("-savedir={SavedGames}/x"));
+  // A folder that cannot be had is the lookup's error.
+  Profile failing;
+  failing.failure = SystemError::fromOsCode(2);
+  KnownFolders none(failing.lookup());
+  Result<std::string> lost = resolveFolderInValue("-savedir={SavedGames}/x", &none);
+  ASSERT_FALSE(lost);
+  EXPECT_EQ(lost.error(), SystemError::fromOsCode(2));
+}
+
+TEST(KnownFolders, TheReaderResolvesEnvAndVerbatimValuesAndLeavesOthersAlone) {
+  Profile profile;
+  KnownFolders folders(profile.lookup());
+  LaunchPlan plan = parseLaunchManifest(
+      "exe=game.exe\n"
+      "env=ASHEN_SAVEDIR={SavedGames}/Ashen Tide\n"
+      "env=ASHEN_OPTS=-log={LocalAppData}/Kestrelmoor/log.txt\n"
+      "env=PLAIN=a/b\n"
+      "verbatim=-savedir={SavedGames}/Ashen Tide\n"
+      "verbatim=-windowed\n"
+      "verbatim={Documents}\n",
+      path(kGameFolder), &folders);
+  EXPECT_EQ(plan.env, (std::vector<EnvironmentPair>{{"ASHEN_SAVEDIR", under(kSaved, "\\Ashen Tide")},
+                                                     {"ASHEN_OPTS", "-log=" + under(kLocal, "\\Kestrelmoor\\log.txt")},
+                                                     {"PLAIN", "a/b"}}));
+  EXPECT_EQ(plan.args, (std::vector<LaunchArgument>{{"-savedir=" + under(kSaved, "\\Ashen Tide"), true},
+                                                     {"-windowed", true},
+                                                     {std::string(kDocuments), true}}));
+  EXPECT_EQ(folderErrorOf(plan), nullptr);
+  // The Roaming folder was never named, so never looked up.
+  EXPECT_EQ(profile.lookups, (std::array<int, 4>{1, 0, 1, 1}));
 }
 
 // The folders to create, written out as the paths they name.
@@ -223,6 +301,15 @@ TEST(KnownFolders, OnlyFoldersBelowThePlayersFolderAreCreated) {
       {under(kLocal, "\\a\\..\\..\\out.txt"), local, false, {}},
       {under(kLocal, "\\.\\logs\\out.txt"), local, false, {}},
       {under(kLocal, "\\logs:stream\\out.txt"), local, false, {}},
+      // Names that Windows makes without their trailing dots and blanks: the folder made would not
+      // be the one named, and the path below it would still not exist.
+      {under(kLocal, "\\b. \\c"), local, true, {}},
+      {under(kLocal, "\\a \\b\\y.txt"), local, false, {}},
+      {under(kLocal, "\\saves.\\slot"), local, true, {}},
+      {under(kLocal, "\\...\\slot"), local, true, {}},
+      {under(kLocal, "\\logs\\out."), local, false, {}},
+      // A dot or blank elsewhere in a name is part of it.
+      {under(kLocal, "\\a .b\\v1.2\\out.txt"), local, false, {under(kLocal, "\\a .b"), under(kLocal, "\\a .b\\v1.2")}},
       // Doubled and forward separators are read as Windows reads them.
       {under(kLocal, "\\a\\\\b/out.txt"), local, false, {under(kLocal, "\\a"), under(kLocal, "\\a\\\\b")}},
       // The length must end the folder's name, and a folder that ends in a separator counts.
@@ -236,6 +323,23 @@ TEST(KnownFolders, OnlyFoldersBelowThePlayersFolderAreCreated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(created(c.path, c.folderLength, c.lastIsFolder), c.expected);
+  }
+}
+
+TEST(KnownFolders, TheFirstNameNotPlainIsTheOneThatStopsTheCreation) {
+  const std::size_t local = kLocal.size();
+  const std::pair<std::string, std::optional<std::string_view>> cases[] = {
+      {under(kLocal, "\\Nordlicht\\logs\\out.txt"), std::nullopt},
+      {std::string(kLocal), std::nullopt},
+      {under(kLocal, "\\X\\..\\Y"), ".."},
+      {under(kLocal, "\\b. \\c. "), "b. "},
+      {under(kLocal, "\\a\\D:x\\y"), "D:x"},
+      {under(kLocal, "\\a\\out. "), "out. "},
+  };
+  for (const auto& [path, name] : cases) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(firstNameNotPlain(path, local), name);
+    EXPECT_EQ(foldersToCreate(path, local, true).empty(), name.has_value() || path.size() == local);
   }
 }
 

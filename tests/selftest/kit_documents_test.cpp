@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "selftest/cases.h"
+#include "selftest/options.h"
 #include "tests/e2e/process_runner.h"
 
 namespace tollvane::selftest {
@@ -65,8 +66,11 @@ TEST(KitReadme, ListsEveryCaseAndWineDifferenceOfTheCode) {
   EXPECT_NE(readme.find(caseListText()), std::string::npos)
       << "the kit's README lists other cases than selftest/cases.cpp; the list as the code has it:\n"
       << caseListText();
+  EXPECT_NE(readme.find(helpText()), std::string::npos) << "the README's options are not --help's:\n" << helpText();
   EXPECT_NE(readme.find(kRunCommand), std::string::npos) << "the README does not say how to run the kit";
   EXPECT_NE(readme.find("results.xml"), std::string::npos) << "nor what to send back";
+  EXPECT_NE(readme.find(std::to_string(kCaseGameSeconds) + " seconds after the launcher exited"), std::string::npos)
+      << "the README gives another time after which a game still running is ended";
 }
 
 // Every workflow of the project, each by the validator; the validator can fail: the same file with

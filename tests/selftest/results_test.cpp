@@ -65,6 +65,37 @@ TEST(Results, TheTableShowsEveryDifferenceUnderItsCase) {
   EXPECT_EQ(summaryLine(someResults(), kWindows), "3 cases: 1 passed, 1 failed, in 12.3 s");
 }
 
+// The start-up under the table and in the JUnit file: medians of each program's runs, and the
+// median of the pairs' ratios (not the ratio of the medians), or why a manifest was not measured.
+TEST(Results, TheStartUpGoesUnderTheTableAndIntoTheProperties) {
+  EXPECT_EQ(median({}), 0);
+  EXPECT_EQ(median({3, 1, 2}), 2);
+  EXPECT_EQ(median({4, 1, 3, 2}), 2.5);
+  RunFacts facts = kWindows;
+  // The pairs' ratios 1.2, 1.5, 2.0, 3.0 have the median 1.75; the medians' ratio would be
+  // 0.135 s / 0.090 s = 1.5.
+  facts.startup = {
+      {.name = "plain", .label = "without", .pairs = {{0.12, 0.10}, {0.15, 0.10}, {0.16, 0.08}, {0.09, 0.03}}},
+      {.name = "players_folder", .label = "with it", .error = "game.exe did not exit within 30 s"},
+  };
+  const std::string table = consoleTable({}, facts);
+  EXPECT_NE(table.find("0 cases: 0 passed, 0 failed, in 12.3 s\n\nstart-up, from start to exit, in turn with a minimal "
+                       "starter (KERNEL32 only, one CreateProcessW), median of 4 runs each:\n"
+                       "  without  tollvane.exe 0.135 s, starter 0.090 s: 1.75x\n"
+                       "  with it  not measured: game.exe did not exit within 30 s\n"),
+            std::string::npos)
+      << table;
+  const std::string xml = junitXml({}, facts);
+  for (std::string_view property :
+       {"<property name=\"startup.plain.runs\" value=\"4\"/>", "<property name=\"startup.plain.launcher_s\" value=\"0.1350\"/>",
+        "<property name=\"startup.plain.starter_s\" value=\"0.0900\"/>", "<property name=\"startup.plain.ratio\" value=\"1.750\"/>",
+        "<property name=\"startup.players_folder.error\" value=\"game.exe did not exit within 30 s\"/>"}) {
+    EXPECT_NE(xml.find(property), std::string::npos) << property << "\n" << xml;
+  }
+  EXPECT_EQ(consoleTable({}, kWindows).find("start-up"), std::string::npos) << "not measured: nothing said";
+  EXPECT_EQ(junitXml({}, kWindows).find("startup."), std::string::npos);
+}
+
 TEST(Results, XmlTextEscapesWhatXmlCannotHold) {
   struct Case {
     std::string_view text;
@@ -141,6 +172,10 @@ TEST(Options, ParseAsDocumented) {
   EXPECT_FALSE(caseSelected(*options, "failure.missing_folder"));
   EXPECT_FALSE(caseSelected(*options, "batchy.x"));
   EXPECT_TRUE(caseSelected(SelfTestOptions{}, "anything"));
+  EXPECT_EQ(startupRunsOf(*options), 0u) << "a run of some cases measures no start-up";
+  EXPECT_EQ(startupRunsOf(SelfTestOptions{}), kStartupRuns);
+  EXPECT_EQ(startupRunsOf(*parseSelfTestOptions({"--case", "batch", "--startup-runs", "5"})), 5u);
+  EXPECT_EQ(startupRunsOf(*parseSelfTestOptions({"--startup-runs=0"})), 0u);
 
   struct Refusal {
     std::vector<std::string> arguments;
@@ -149,6 +184,8 @@ TEST(Options, ParseAsDocumented) {
   const Refusal refusals[] = {
       {{"--jobs", "0"}, "--jobs takes a number from 1 to 16"},
       {{"--jobs", "4x"}, "--jobs takes a number from 1 to 16"},
+      {{"--startup-runs", "100"}, "--startup-runs takes a number from 0 to 99"},
+      {{"--startup-runs", "-1"}, "--startup-runs takes a number from 0 to 99"},
       {{"--junit"}, "--junit needs a value"},
       {{"--keep=yes"}, "--keep takes no value"},
       {{"--verbose"}, "unknown option --verbose"},

@@ -27,8 +27,12 @@ struct Sample {
   std::vector<SampleFile> files;
   // "CODE@LINE" or "CODE" for findings without a line, sorted.
   std::vector<std::string> findings;
-  // Findings only the Linux tool reports (names matched ignoring case).
+  // Findings only the Linux tool reports (names matched ignoring case; paths outside the install
+  // root not checked).
   std::vector<std::string> linuxOnlyFindings;
+  // Findings only the Windows tool reports: it checks paths outside the install root on its own
+  // machine (under Wine, a new prefix).
+  std::vector<std::string> windowsOnlyFindings = {};
   int failureMessage = 0;       // 0: the launcher starts the game
   std::string program;          // {root} stands for the install root, {system} for the system directory
   std::string commandLine;
@@ -299,11 +303,12 @@ inline const std::vector<Sample>& checkSamples() {
        .files = {{"game.exe", Content::Program}},
        .findings = {"TV064@1"},
        .failureMessage = 6},
+      // A program every Windows has (and every Wine prefix), which the Windows tool checks there.
       {.name = "exe-outside-install-root",
-       .manifest = "exe=D:\\Elsewhere\\game.exe\n",
-       .findings = {"TV080@1"},
-       .program = "D:\\Elsewhere\\game.exe",
-       .commandLine = "\"D:\\Elsewhere\\game.exe\"",
+       .manifest = "exe=C:\\Windows\\System32\\cmd.exe\n",
+       .linuxOnlyFindings = {"TV080@1"},
+       .program = "C:\\Windows\\System32\\cmd.exe",
+       .commandLine = "\"C:\\Windows\\System32\\cmd.exe\"",
        .workingDirectory = "{root}",
        .endToEnd = false},
       {.name = "quoted-values",
@@ -319,13 +324,14 @@ inline const std::vector<Sample>& checkSamples() {
        .findings = {"TV011@1", "TV026@1"},
        .failureMessage = 5},
       {.name = "unexpanded-references",
-       .manifest = "exe=game.exe\nenv=SAVES=%APPDATA%\\X\narg=%TEMP%/x.log\n",
+       .manifest = "exe=game.exe\nenv=SAVES=%APPDATA%\\X\narg=%TEMP%/x.log\nenv=PLAYER=%USERNAME%\n"
+                   "verbatim=-name=%USERNAME%\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV043@2", "TV044@3"},
+       .findings = {"TV043@4", "TV043@5", "TV044@2", "TV044@3"},
        .program = "{root}\\game.exe",
-       .commandLine = "\"{root}\\game.exe\" {root}\\%TEMP%\\x.log",
+       .commandLine = "\"{root}\\game.exe\" {root}\\%TEMP%\\x.log -name=%USERNAME%",
        .workingDirectory = "{root}",
-       .says = {"write `arg={LocalAppData}/Temp/x.log`"}},
+       .says = {"write `arg={LocalAppData}/Temp/x.log`", "write `env=SAVES={RoamingAppData}/X`"}},
       {.name = "semicolon-comments",
        .manifest = "; exe=old/game.exe\n;just text\nexe=game.exe\n",
        .files = {{"game.exe", Content::Program}},
@@ -349,7 +355,9 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "output-under-program-files",
        .manifest = "exe=game.exe\nstdout=C:\\Program Files\\Sample\\log.txt\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV053@2", "TV080@2"},
+       .findings = {"TV053@2"},
+       .linuxOnlyFindings = {"TV080@2"},
+       .windowsOnlyFindings = {"TV050@2"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\"",
        .workingDirectory = "{root}"},
@@ -380,6 +388,64 @@ inline const std::vector<Sample>& checkSamples() {
        .workingDirectory = "{root}",
        .says = {"write `stdout={LocalAppData}/Sample/out.txt`", "write `arg={Documents}/x.ini`",
                 "write `arg={RoamingAppData}/Sample/x.ini`"}},
+      // The player's folders in switches and environment values: resolved at the value's start or
+      // right after its first `=`, for the player the tool models or runs as.
+      {.name = "players-folders-in-values",
+       .manifest = "exe=game.exe\nenv=ASHEN_SAVEDIR={SavedGames}/Ashen Tide\n"
+                   "env=ASHEN_OPTS=-log={LocalAppData}/Kestrelmoor/log.txt\nverbatim=-savedir={SavedGames}/Ashen Tide\n"
+                   "verbatim={Documents}/My Games/Ashen Tide\n",
+       .files = {{"game.exe", Content::Program}},
+       .program = "{root}\\game.exe",
+       .workingDirectory = "{root}"},
+      // Anywhere else in such a value the name is taken literally.
+      {.name = "players-folder-names-in-values",
+       .manifest = "exe=game.exe\nverbatim=-savedir {SavedGames}/x\nverbatim=-savedir=\"{SavedGames}/x\"\n"
+                   "env=OPTS=-a=1 -log={LocalAppData}/x\nenv=LIST={Documents}/a;{SavedGames}/b\n"
+                   "verbatim=-savedir=%USERPROFILE%\\Saved Games\\x\nverbatim=-log \"{LocalAppData}/x y\"\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV039@2", "TV039@3", "TV039@4", "TV039@5", "TV039@7", "TV044@6"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" \"-savedir {SavedGames}/x\" -savedir=\\\"{SavedGames}/x\\\" "
+                      "\"-savedir=%USERPROFILE%\\Saved Games\\x\" \"-log \\\"{LocalAppData}/x y\\\"\"",
+       .workingDirectory = "{root}",
+       .says = {"give the switch and the path a line each: `verbatim=-savedir` and `verbatim={SavedGames}/x`",
+                "write it without quotes, `verbatim=-savedir={SavedGames}/x`",
+                "launch.txt:4: warning TV039: `{LocalAppData}` is neither",
+                "launch.txt:5: warning TV039: `{SavedGames}` is neither",
+                "write `verbatim=-savedir={SavedGames}/x`, which the launcher starts",
+                "give the switch and the path a line each: `verbatim=-log` and `verbatim={LocalAppData}/x y`"}},
+      // Paths an installer wrote for the user it ran as: the other players have no such folders.
+      {.name = "profile-paths",
+       .manifest = "exe=game.exe\narg=C:\\Users\\Administrator\\Documents\\Sample\\settings.ini\n"
+                   "stdout=C:\\Documents and Settings\\Ada\\Local Settings\\Application Data\\Sample\\log.txt\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"TV081@2", "TV081@3"},
+       .linuxOnlyFindings = {"TV080@3"},
+       .windowsOnlyFindings = {"TV050@3"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\" C:\\Users\\Administrator\\Documents\\Sample\\settings.ini",
+       .workingDirectory = "{root}",
+       .says = {"write `arg={Documents}/Sample/settings.ini`", "write `stdout={LocalAppData}/Sample/log.txt`"}},
+      // Below the player's folders the launcher makes folders only for plain names: none for a `..`,
+      // none for a piece that Windows would make without its trailing dot or blank.
+      {.name = "players-folder-not-plain",
+       .manifest = "exe=game.exe\nstdout={LocalAppData}/../Escape/out.txt\nstderr={LocalAppData}/a /b/y.txt\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"error TV071@3", "TV072@2"},
+       .program = "{root}\\game.exe",
+       .commandLine = "\"{root}\\game.exe\"",
+       .workingDirectory = "{root}",
+       .says = {"error TV071: the piece `a `", "the launcher makes no folder for this value)"}},
+      {.name = "players-folder-working-directory-dots",
+       .manifest = "exe=game.exe\ncwd={SavedGames}/Sample/../Other\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"error TV072@2"},
+       .failureMessage = 6},
+      {.name = "players-folder-working-directory-renamed",
+       .manifest = "exe=game.exe\ncwd={LocalAppData}/b. /c\n",
+       .files = {{"game.exe", Content::Program}},
+       .findings = {"error TV071@2"},
+       .failureMessage = 6},
       {.name = "shared-output-folder-missing",
        .manifest = "exe=game.exe\nstdout=logs/out.txt\nstderr=logs/out.txt\n",
        .files = {{"game.exe", Content::Program}},
@@ -429,7 +495,7 @@ inline const std::vector<Sample>& checkSamples() {
       {.name = "verbatim-traps",
        .manifest = "exe=game.exe\nverbatim= -lead\nverbatim=\"quoted\"\nverbatim=\nverbatim=%TEMP%\n",
        .files = {{"game.exe", Content::Program}},
-       .findings = {"TV026@3", "TV035@2", "TV043@5"},
+       .findings = {"TV026@3", "TV035@2", "TV044@5"},
        .program = "{root}\\game.exe",
        .commandLine = "\"{root}\\game.exe\" \" -lead\" \\\"quoted\\\" \"\" %TEMP%",
        .workingDirectory = "{root}"},

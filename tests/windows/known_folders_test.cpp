@@ -168,6 +168,8 @@ TEST_F(PlayersFoldersTest, AFolderThatCannotBeHadStopsTheLaunchWithTheStartMessa
       {"exe={LocalAppData}/Game/game.exe\n", "{LocalAppData}/Game/game.exe"},
       {"exe=" + exe + "\ncwd={SavedGames}/Fjordwacht\nstdout=out.txt\n", exe},
       {"exe=" + exe + "\narg={Documents}/My Games/Fjordwacht/settings.ini\nstdout=out.txt\n", exe},
+      {"exe=" + exe + "\nverbatim=-savedir={SavedGames}/Fjordwacht\nstdout=out.txt\n", exe},
+      {"exe=" + exe + "\nenv=FJORDWACHT_LOGS={LocalAppData}/Nordlicht\nstdout=out.txt\n", exe},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.manifest);
