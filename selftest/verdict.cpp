@@ -263,7 +263,10 @@ SeenBox expectedBox(const BoxExpectation& box, const CaseFolders& folders, const
         text += frame[i++];
       }
     }
-    return SeenBox{.caption = textOf(texts, BoxText::Caption), .text = text};
+    SeenBox expected;
+    expected.caption = textOf(texts, BoxText::Caption);
+    expected.text = std::move(text);
+    return expected;
   }
   std::string path = expandPlaceholders(box.path, folders);
   std::string error;
