@@ -189,10 +189,6 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
       seen.gameStillRan = true;
     }
     earlier.push_back(std::move(started));
-    // Overlapping starts show something only while the game before still runs.
-    if (row.overlapping && pathExists(earlierReport + ".done")) {
-      seen.startProblems.push_back(which + "its game had ended before the next start, which so shows nothing");
-    }
   }
 
   std::vector<std::string> lastEnvironment = environment;
@@ -209,6 +205,13 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
   seen.launcherExit = launched.exitStatus;
   for (SeenBox& box : launched.boxes) seen.boxes.push_back(std::move(box));
 
+  // Overlapping starts show something only while the games before still run.
+  for (std::size_t i = 0; row.overlapping && i + 1 < startCount; ++i) {
+    if (pathExists(caseFolder + "\\report-" + std::to_string(i + 1) + ".txt.done")) {
+      seen.startProblems.push_back("start " + std::to_string(i + 1) + " of " + std::to_string(startCount) +
+                                   ": its game had ended before the last start was done, which so shows nothing");
+    }
+  }
   const std::string done = report + ".done";
   seen.gameEndedBeforeLauncher = pathExists(done);
   seen.childEndedBeforeLauncher = pathExists(report + ".child.done");
