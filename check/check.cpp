@@ -108,7 +108,10 @@ std::expected<CheckReport, std::string> checkGameFolder(const CheckOptions& opti
   Checking checking{.machine = std::move(*machine),
                     .folders = KnownFolders(machineKnownFolders(options.profile)),
                     .languageOption = options.language,
-                    .launcherArguments = options.launcherArguments};
+                    .languageOptionText = options.languageText,
+                    .launcherArguments = options.launcherArguments,
+                    .launcherCommandLine = options.launcherCommandLine,
+                    .launcherName = options.launcherName};
   if (options.launcherTables) {
     checking.launcherTables.emplace();
     for (const FileStringBlock& block : *options.launcherTables) {

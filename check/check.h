@@ -115,9 +115,15 @@ struct CheckOptions {
   // What a store or shortcut adds after the launcher's path on its command line
   // (--launcher-arguments); nothing: the launcher is started without arguments.
   std::optional<std::string> launcherArguments;
+  // The launcher's whole command line, its own path first as the caller wrote it
+  // (--launcher-command-line), and the file name of the launcher in the install root.
+  std::optional<std::string> launcherCommandLine;
+  std::string launcherName = "tollvane.exe";
   // The player whose folders the Linux tool shows ({LocalAppData}/... and the others); the
   // Windows tool shows those of the user who runs it.
   PlayerProfile profile;
+  // --language as given ("sv-FI", which `language` holds as it reads: Swedish).
+  std::optional<std::string> languageText = std::nullopt;
 };
 
 // Checks the folder. The error is the one-line reason why the tool could not run (exit status 2).

@@ -54,7 +54,7 @@ void checkBoxLanguage(Checking& checking) {
   if (checking.languageOption) {
     view.tag = languageTag(*checking.languageOption);
     view.from = "option";
-    view.reason = "--language " + *view.tag;
+    view.reason = "--language " + checking.languageOptionText.value_or(*view.tag);
     if (value) view.reason += "; the manifest's " + lineText + " is set aside for this prediction";
   } else if (named && (held || !checking.launcherTables)) {
     view.tag = languageTag(*named);

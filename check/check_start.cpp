@@ -132,12 +132,49 @@ std::u16string launcherArgumentsFor(const Checking& checking, std::string_view t
   return std::u16string(argumentsAfterProgramName(line));
 }
 
+// The launcher's arguments on the whole command line the tool was given, read as the launcher
+// reads them: its own path is the install root's launcher.
+std::u16string launcherArgumentsOnLine(const Checking& checking, std::string_view line) {
+  std::u16string units;
+  appendWideUnits(units, line);
+  std::u16string ownPath;
+  appendWideUnits(ownPath, joinPath(checking.machine.installRoot, checking.launcherName).text());
+  return std::u16string(launcherArgumentsOf(units, ownPath, machineCompareNames));
+}
+
+// TV019: a line that starts, unquoted, with a path that ends in the launcher's name but is not
+// its own: the launcher then takes its arguments from the first blank on.
+void checkUnquotedLauncherPath(Checking& checking, std::string_view line, std::u16string_view arguments) {
+  if (!checking.plan.forwardArguments || line.starts_with('"')) return;
+  const std::size_t firstBlank = line.find_first_of(" \t");
+  if (firstBlank == std::string_view::npos) return;
+  std::u16string units;
+  appendWideUnits(units, line);
+  if (arguments != argumentsAfterProgramName(units)) return;  // the launcher found its own path
+  const std::string name = checking.launcherName;
+  for (std::size_t at = line.find_first_of(" \t"); at != std::string_view::npos; at = line.find_first_of(" \t", at + 1)) {
+    const std::string_view before = line.substr(0, at);
+    if (before.size() <= name.size() || !isSeparator(before[before.size() - name.size() - 1]) ||
+        !equalFoldingAscii(before.substr(before.size() - name.size()), name)) {
+      continue;
+    }
+    const std::string ownPath = joinPath(checking.machine.installRoot, name).text();
+    checking.add("TV019", {},
+                 "the launcher's command line starts with " + quoted(before) + " without quotes, which is not the "
+                     "launcher's own path " + quoted(ownPath) + ": the launcher takes its arguments from the first "
+                     "blank on, so the game receives " + quoted(fromWide(arguments)),
+                 "quote the launcher's path on the command line, or give --install-root the folder the launcher is in");
+    return;
+  }
+}
+
 // Without forward=arguments the launcher never reads its own command line: what the store adds is lost.
 void checkArgumentsDropped(Checking& checking, const LaunchView& view) {
   if (checking.plan.forwardArguments || !view.launcherArguments || view.launcherArguments->empty()) return;
   checking.add("TV018", {},
-               "the launcher is given arguments (--launcher-arguments), but no `forward=arguments` line passes them "
-               "on, so the game does not receive them",
+               "the launcher is given arguments (" +
+                   std::string(checking.launcherCommandLine ? "--launcher-command-line" : "--launcher-arguments") +
+                   "), but no `forward=arguments` line passes them on, so the game does not receive them",
                "add `forward=arguments` if the game needs them");
 }
 
@@ -254,6 +291,10 @@ void planStart(Checking& checking) {
   const ResolvedPath workingDirectory = workingDirectoryPath(plan, checking.machine.installRoot);
   std::u16string launcherArguments;
   if (checking.launcherArguments) launcherArguments = launcherArgumentsFor(checking, *checking.launcherArguments);
+  if (checking.launcherCommandLine) {
+    launcherArguments = launcherArgumentsOnLine(checking, *checking.launcherCommandLine);
+    checkUnquotedLauncherPath(checking, *checking.launcherCommandLine, launcherArguments);
+  }
   StartCommand command = rules::startCommandFor(plan, workingDirectory.path, machineCompareNames, launcherArguments);
 
   LaunchView view;
@@ -263,7 +304,7 @@ void planStart(Checking& checking) {
   view.arguments = plan.args;
   view.verbatimFolders = checking.verbatimFolders;
   view.forwardsArguments = plan.forwardArguments;
-  if (checking.launcherArguments) view.launcherArguments = fromWide(launcherArguments);
+  if (checking.launcherArguments || checking.launcherCommandLine) view.launcherArguments = fromWide(launcherArguments);
   checkArgumentsDropped(checking, view);
   std::vector<EnvironmentEntry> environment = childEnvironment(checking, command, view);
   std::optional<std::string> childPath =

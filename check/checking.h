@@ -51,8 +51,12 @@ struct Checking {
   // display language --language names.
   std::optional<std::vector<StringBlock>> launcherTables = std::nullopt;
   std::optional<std::uint16_t> languageOption = std::nullopt;
+  std::optional<std::string> languageOptionText = std::nullopt;  // as given
   // The tail of the launcher's own command line (--launcher-arguments), as given.
   std::optional<std::string> launcherArguments = std::nullopt;
+  // The launcher's whole command line (--launcher-command-line), and the launcher's file name.
+  std::optional<std::string> launcherCommandLine = std::nullopt;
+  std::string launcherName = "tollvane.exe";
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);

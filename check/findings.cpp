@@ -52,10 +52,20 @@ constexpr FindingRule kRules[] = {
     {"TV017", N, "the `exe` is a bare name, searched for at start in the system folders and the player's `PATH` (a warning when it cannot be checked)",
      "A bare name may find another program on the player's machine. Name the exe by its path in the game folder.",
      "`exe=C:game.exe`"},
-    {"TV018", W, "the launcher is given arguments (`--launcher-arguments`), but no `forward=arguments` line passes them on",
+    {"TV018", W,
+     "the launcher is given arguments (`--launcher-arguments`, `--launcher-command-line`), but no `forward=arguments` "
+     "line passes them on",
      "Without forward=arguments the launcher ignores its own command line, so what a store or shortcut adds never "
      "reaches the game. Add forward=arguments if the game needs those arguments.",
      "`--launcher-arguments '-AUTH_PASSWORD=…'` and no `forward` line"},
+    {"TV019", W,
+     "with `--launcher-command-line`: the line starts, unquoted, with a path that ends in the launcher's name but is "
+     "not its own path, so the launcher takes its arguments from the first blank on",
+     "A caller that leaves the quotes out of a program path with blanks gives the launcher a command line that "
+     "the system reads only up to the first blank. The launcher recognises its own full path written that way, "
+     "in any letter case, but no other: quote the path where the shortcut or store entry is made, or check that "
+     "the install root is where the launcher lies.",
+     "`C:\\Program Files\\Other\\tollvane.exe -x` for a launcher in `C:\\Games\\X`"},
     {"TV020", E, "a known key except for case or blanks around it: ignored by the launcher",
      "Keys are compared byte for byte, so the launcher ignores the line. Write the key in lower case, with no blank "
      "before or after it, and no blank after the `=`.",

@@ -49,11 +49,12 @@ constexpr console::Option<ToolOptions> kOptions[] = {
      "resource editor), read from its string tables; without it, the launcher's built-in texts",
      console::setText<&ToolOptions::launcher>},
     {"--language", "TAG",
-     "with --launcher: the player's language (de, de-AT, pt-BR, ja, ...), whose texts the launcher would pick, "
+     "with --launcher: the player's language (de, de-AT, sv-FI, pt-BR, ja, ..., or a Windows language id in hex "
+     "such as 0x241A), whose texts the launcher would pick, "
      "whatever the manifest's language line says; default: the language line's, where the launcher has a table "
      "for it, else the launcher's [default] texts",
      [](ToolOptions& o, std::string_view value) -> std::optional<std::string> {
-       if (!languageIdForTag(value)) return "unknown language tag " + std::string(value) + " (such as de, pt-BR, zh-CN)";
+       if (!displayLanguageForText(value)) return "unknown language tag " + std::string(value) + " (such as de, pt-BR, zh-CN)";
        o.language = std::string(value);
        return std::nullopt;
      }},
@@ -61,6 +62,11 @@ constexpr console::Option<ToolOptions> kOptions[] = {
      "show the start as if a store or shortcut gave the launcher TEXT after its path on its command line (as "
      "\"C:\\Games\\X\\tollvane.exe\" TEXT); with forward=arguments the command line shows them passed on",
      console::setText<&ToolOptions::launcherArguments>},
+    {"--launcher-command-line", "TEXT",
+     "show the start as if the launcher's whole command line were TEXT, its own path first, quoted or not, as "
+     "the caller wrote it (C:\\Program Files\\X\\tollvane.exe -x); the launcher is the install root's "
+     "tollvane.exe, or has the file name of --launcher; instead of --launcher-arguments",
+     console::setText<&ToolOptions::launcherCommandLine>},
     {"--profile-root", "WINPATH",
      "on Linux, the folder that holds the players' profiles, for values that start at one of the player's own "
      "folders ({LocalAppData}/..., {RoamingAppData}/..., {SavedGames}/..., {Documents}/...): shown below "
@@ -113,7 +119,8 @@ std::expected<ToolOptions, std::string> parseToolOptions(const std::vector<std::
 std::string_view usageLine() {
   return "usage: tollvane-check [--install-root WINPATH] [--format text|json|github|sarif] [--strict]\n"
          "                      [--ignore CODE[,CODE…]] [--error CODE[,CODE…]]\n"
-         "                      [--launcher FILE [--language TAG]] [--launcher-arguments TEXT]\n"
+         "                      [--launcher FILE [--language TAG]]\n"
+         "                      [--launcher-arguments TEXT | --launcher-command-line TEXT]\n"
          "                      [--profile-root WINPATH] [--player NAME]\n"
          "                      [GAME_FOLDER…]\n";
 }

@@ -24,6 +24,7 @@ struct ToolOptions {
   std::optional<std::string> launcher;       // --launcher: the launcher whose box texts are shown
   std::optional<std::string> language;       // --language: a language tag, as known to the launcher
   std::optional<std::string> launcherArguments;  // --launcher-arguments: what follows the launcher's path
+  std::optional<std::string> launcherCommandLine;  // --launcher-command-line: the launcher's whole line
   std::optional<std::string> profileRoot;  // --profile-root: where the modelled player's profile lies
   std::optional<std::string> player;       // --player: the modelled player's name
   bool help = false;

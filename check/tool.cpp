@@ -58,13 +58,23 @@ ToolRun runCheckTool(const std::vector<std::string>& arguments) {
     tables = std::move(*read);
   }
   std::optional<std::uint16_t> language;
-  if (options->language) language = languageIdForTag(*options->language);
+  if (options->language) language = displayLanguageForText(*options->language);
+  if (options->launcherArguments && options->launcherCommandLine) {
+    return ToolRun{kExitCannotRun, {}, reasonLine("give either --launcher-arguments or --launcher-command-line, not both")};
+  }
+  // The launcher the command line starts lies in the install root, under its own file name.
+  std::string launcherName = "tollvane.exe";
+  if (options->launcher) {
+    const std::size_t slash = options->launcher->find_last_of("/\\");
+    launcherName = options->launcher->substr(slash == std::string::npos ? 0 : slash + 1);
+  }
 
   ToolRun run;
   std::vector<CheckedFolder> checked;
   for (const std::string& folder : options->folders) {
-    CheckOptions check{folder,   options->installRoot, options->ignore, options->asErrors, tables,
-                       language, options->launcherArguments, playerProfile(*options)};
+    CheckOptions check{folder,   options->installRoot,       options->ignore, options->asErrors, tables,
+                       language, options->launcherArguments, options->launcherCommandLine, launcherName,
+                       playerProfile(*options), options->language};
     std::expected<CheckReport, std::string> report = checkGameFolder(check);
     if (!report) {
       run.standardError += reasonLine(report.error());

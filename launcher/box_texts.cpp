@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "launcher/languages.h"
 #include "platform/wide.h"
 
 namespace tollvane {
@@ -18,32 +19,6 @@ constexpr BoxTextInfo kBoxTexts[] = {
      false},
     {BoxText::CannotStart, 6, "cannot-start", "Could not start {path}: {error}", true, true},
 };
-
-constexpr std::uint16_t primaryLanguage(std::uint16_t id) { return id & 0x03FF; }
-constexpr std::uint16_t region(std::uint16_t id) { return id >> 10; }
-
-constexpr std::uint16_t kSpanish = 0x0A;
-constexpr std::uint16_t kChinese = 0x04;
-
-// The table a region falls back to before any other of its language, where Windows itself
-// groups regions so: Spanish outside Spain reads Latin-American Spanish, Hong Kong and Macao read
-// Traditional Chinese, Singapore Simplified.
-std::optional<std::uint16_t> regionalParent(std::uint16_t player) {
-  switch (player) {
-    case 0x0C04:
-    case 0x1404:
-      return 0x0404;
-    case 0x1004:
-      return 0x0804;
-    default:
-      break;
-  }
-  if (primaryLanguage(player) == kSpanish && region(player) != 0x01 && region(player) != 0x03 &&
-      region(player) != 0x00) {
-    return 0x580A;
-  }
-  return std::nullopt;
-}
 
 bool contains(std::span<const StringBlock> blocks, std::uint16_t id) {
   return std::any_of(blocks.begin(), blocks.end(), [&](const StringBlock& block) { return block.languageId == id; });
@@ -97,19 +72,20 @@ std::vector<std::uint16_t> languageOrder(std::uint16_t playerLanguage, std::span
   auto add = [&](std::uint16_t id) {
     if (contains(available, id) && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
   };
-  const std::uint16_t primary = primaryLanguage(playerLanguage);
-  if (primary != 0) {
+  // A player whose primary language is neutral (0x0000, 0x0400…) has no language of its own.
+  if ((playerLanguage & 0x03FF) != 0) {
     add(playerLanguage);
     if (auto parent = regionalParent(playerLanguage)) add(*parent);
+    // The language's other tables, in its own script only: a Serbian player does not read
+    // Croatian, nor a Simplified Chinese one Traditional.
     std::vector<std::uint16_t> sameLanguage;
     for (const StringBlock& block : available) {
-      if (block.languageId != kDefaultLanguageId && primaryLanguage(block.languageId) == primary) {
+      if (block.languageId != kDefaultLanguageId && sameWriting(block.languageId, playerLanguage)) {
         sameLanguage.push_back(block.languageId);
       }
     }
-    auto rank = [](std::uint16_t id) { return region(id) == 0 ? 0 : region(id) == 1 ? 1 : 2; };
-    std::sort(sameLanguage.begin(), sameLanguage.end(), [&](std::uint16_t a, std::uint16_t b) {
-      return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+    std::sort(sameLanguage.begin(), sameLanguage.end(), [](std::uint16_t a, std::uint16_t b) {
+      return regionRank(a) != regionRank(b) ? regionRank(a) < regionRank(b) : a < b;
     });
     for (std::uint16_t id : sameLanguage) add(id);
   }

@@ -58,10 +58,11 @@ struct StringBlock {
 
 // The tables a text is looked for in, in order, for a player of `playerLanguage`: the one of the
 // exact language and region; the region's nearest variant where Windows groups regions so
-// (Latin-American Spanish for Spanish outside Spain, Traditional Chinese for Hong Kong and Macao,
-// Simplified for Singapore); every other table of the same language (the region-neutral one
-// first, then the language's primary region, then by id); the [default] table. Only the tables
-// available are listed.
+// (regionalParent: Latin-American Spanish for Spanish outside Spain, Traditional Chinese for Hong
+// Kong and Macao, Simplified for Singapore); every other table of the same language in the same
+// script (sameWriting: not Croatian for Serbian, nor Traditional Chinese for Simplified; the
+// region-neutral one first, then the language's primary region, then by id); the [default] table.
+// Only the tables available are listed.
 std::vector<std::uint16_t> languageOrder(std::uint16_t playerLanguage, std::span<const StringBlock> available);
 
 // The first table of that order. Nothing when none of them is available.

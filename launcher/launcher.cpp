@@ -18,7 +18,7 @@ WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory) 
 
 std::optional<std::uint16_t> boxLanguageOf(const LaunchPlan& plan) {
   if (!plan.language) return std::nullopt;
-  return languageIdForTag(*plan.language);
+  return boxLanguageForTag(*plan.language);
 }
 
 ResolvedPath workingDirectoryPath(const LaunchPlan& plan, const WinPath& gameFolder) {

@@ -21,8 +21,9 @@ WinPath workingDirectoryFor(const LaunchPlan& plan, const WinPath& gameFolder);
 // Where an output file value (stdout, stderr) points: resolved against the working directory.
 WinPath outputFilePath(std::string_view value, const WinPath& workingDirectory);
 
-// The language id of the plan's `language` value; nothing without one, or for a tag the launcher
-// does not know (the display language then decides, as without the line).
+// The language id the plan's `language` value reads as (boxLanguageForTag: "sv-FI" as "sv");
+// nothing without one, or for a tag the launcher cannot read (the display language then decides,
+// as without the line).
 std::optional<std::uint16_t> boxLanguageOf(const LaunchPlan& plan);
 
 // The working directory, with the player's folder it lies below, if any.
@@ -47,6 +48,10 @@ StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirec
 }  // namespace rules
 
 #ifdef _WIN32
+
+// Two paths' letters as the system compares them, by its own upper-casing: Equal or not (a text
+// that cannot be compared is another path). The launcher knows its own path by it.
+rules::NameOrder comparePathLetters(std::u16string_view left, std::u16string_view right);
 
 // One launch from start to exit: success, or the one failure of the step that failed.
 std::expected<void, LaunchFailure> runLauncher();

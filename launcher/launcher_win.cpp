@@ -27,13 +27,23 @@ std::u16string boxText(std::string_view text) {
   return units;  // c_str() supplies the terminator
 }
 
+// The launcher's own arguments on its command line. Its own path is asked for only when the line
+// could begin with it unquoted: most callers quote it, and then the line alone decides.
+std::u16string_view launcherArguments(std::u16string_view commandLine) {
+  std::u16string ownPath;
+  if (!commandLine.starts_with(u'"') && commandLine.find_first_of(u" \t") != std::u16string_view::npos) {
+    if (Result<std::u16string> own = moduleFileName()) ownPath = std::move(*own);
+  }
+  return launcherArgumentsOf(commandLine, ownPath, comparePathLetters);
+}
+
 // Every stream starts on the null device; the output files are opened only once the rest of the
 // request stands. The launcher's own command line is read only for a manifest that passes it on:
 // otherwise a shortcut or a store client may pass anything, and the launch does not depend on it.
 StartRequest buildStartRequest(const LaunchPlan& plan, const WinPath& workingDirectory) {
-  std::u16string_view launcherArguments;
-  if (plan.forwardArguments) launcherArguments = argumentsAfterProgramName(utf16Units(GetCommandLineW()));
-  return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames, launcherArguments));
+  std::u16string_view forwarded;
+  if (plan.forwardArguments) forwarded = launcherArguments(utf16Units(GetCommandLineW()));
+  return startRequestFor(rules::startCommandFor(plan, workingDirectory, compareEnvironmentNames, forwarded));
 }
 
 // The context of the box's own manifest (a resource of tollvane.exe), which asks for the current
@@ -54,6 +64,12 @@ UniqueActivation activate(const UniqueActivationContext& context) {
 }
 
 }  // namespace
+
+rules::NameOrder comparePathLetters(std::u16string_view left, std::u16string_view right) {
+  const int result = CompareStringOrdinal(wideChars(left.data()), static_cast<int>(left.size()),
+                                          wideChars(right.data()), static_cast<int>(right.size()), TRUE);
+  return result == CSTR_EQUAL ? rules::NameOrder::Equal : rules::NameOrder::Greater;
+}
 
 std::expected<void, LaunchFailure> runLauncher() {
   Result<WinPath> ownPath = currentExePath();

@@ -7,6 +7,8 @@
 // that gives nothing, so that no variable name can form around it.
 #include "process/command_line.h"
 
+#include <algorithm>
+
 #include "platform/wide.h"
 #include "platform/win32_constants.h"
 
@@ -92,6 +94,26 @@ std::u16string_view argumentsAfterProgramName(std::u16string_view commandLine) {
   } else {
     while (end < commandLine.size() && !isBlank(commandLine[end])) ++end;
   }
+  while (end < commandLine.size() && isBlank(commandLine[end])) ++end;
+  return commandLine.substr(end);
+}
+
+std::u16string_view launcherArgumentsOf(std::u16string_view commandLine, std::u16string_view ownPath,
+                                        rules::NameCompare compare) {
+  if (ownPath.empty() || commandLine.size() < ownPath.size() || commandLine.front() == u'"') {
+    return argumentsAfterProgramName(commandLine);
+  }
+  const bool endsThere = commandLine.size() == ownPath.size() || isBlank(commandLine[ownPath.size()]);
+  if (!endsThere || ownPath.find_first_of(u" \t") == std::u16string_view::npos) {
+    // A path without blanks ends at the first blank anyway.
+    return argumentsAfterProgramName(commandLine);
+  }
+  std::u16string written(commandLine.substr(0, ownPath.size()));
+  std::u16string own(ownPath);
+  std::replace(written.begin(), written.end(), u'/', u'\\');
+  std::replace(own.begin(), own.end(), u'/', u'\\');
+  if (compare(written, own) != rules::NameOrder::Equal) return argumentsAfterProgramName(commandLine);
+  std::size_t end = ownPath.size();
   while (end < commandLine.size() && isBlank(commandLine[end])) ++end;
   return commandLine.substr(end);
 }

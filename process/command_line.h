@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "process/environment.h"
 
 namespace tollvane {
 
@@ -30,6 +31,14 @@ Result<std::u16string> buildCommandLine(std::string_view program, std::span<cons
 // read as the system reads it, up to the closing quote when it starts with one, otherwise up to
 // the first space or tab.
 std::u16string_view argumentsAfterProgramName(std::u16string_view commandLine);
+
+// The launcher's own arguments on its command line: argumentsAfterProgramName, except for a line
+// that begins, unquoted, with the launcher's own full path `ownPath` followed by a blank or the end
+// (a caller that left the quotes out of `C:\Program Files\...\game.exe -x`): the arguments then
+// start after that path and the blanks after it. The path is compared as Windows compares paths:
+// `/` and `\` alike, letters by `compare` (the system's case-insensitive order).
+std::u16string_view launcherArgumentsOf(std::u16string_view commandLine, std::u16string_view ownPath,
+                                        rules::NameCompare compare);
 
 // The arguments of a text that holds no program name, split as the C runtime splits them: at
 // spaces and tabs outside quotes; 2n backslashes and a quote give n backslashes and open or close

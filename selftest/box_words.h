@@ -26,8 +26,10 @@ struct WordTable {
 // The tables a text is looked for in when the player's display language decides: the table of
 // that very language; the region's nearest variant where Windows groups regions so (Hong Kong and
 // Macao read Traditional Chinese, Singapore Simplified, Spanish outside Spain Latin-American
-// Spanish); the other tables of the same language, the one without a region first, then the
-// language's own region, then by id; [default]. Only the tables held are listed.
+// Spanish); the other tables of the same language in the same script (for the languages the
+// documentation lists as sharing an id or written in several scripts, only those of the display's
+// own row), the one without a region first, then the language's own region, then by id;
+// [default]. Only the tables held are listed.
 std::vector<std::uint16_t> displayOrder(std::uint16_t displayLanguage, std::span<const WordTable> tables);
 
 // Which tables the box of a case takes its words from: when the case's manifest names a

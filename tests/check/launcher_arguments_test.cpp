@@ -137,6 +137,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "TV060 "}),
     [](const ::testing::TestParamInfo<ForwardCase>& info) { return info.param.name; });
 
+// The launcher's whole command line, as a caller wrote it: its own path unquoted, blanks and all,
+// is found as the launcher finds it; another path that ends in its name is flagged.
+TEST_F(LauncherArguments, AWholeCommandLineIsReadAsTheLauncherReadsItsOwn) {
+  constexpr std::string_view root = "C:\\Program Files\\Kestrelmoor Games\\Ashen Tide";
+  const std::string game = "\"" + std::string(root) + "\\game.exe\"";
+  struct Case {
+    std::string manifest;
+    std::string line;
+    std::string commandLine;  // {game} stands for the quoted program
+    std::string codes;
+  };
+  const std::string forward = "exe=game.exe\nforward=arguments\n";
+  const Case cases[] = {
+      {forward, std::string(root) + "\\tollvane.exe -epicapp=AshenTide", "{game} -epicapp=AshenTide", ""},
+      {forward, "c:/program files/KESTRELMOOR GAMES/ashen tide/Tollvane.EXE  -a \"b c\"", "{game} -a \"b c\"", ""},
+      {forward, "\"" + std::string(root) + "\\tollvane.exe\" -x", "{game} -x", ""},
+      {forward, std::string(root) + "\\tollvane.exe", "{game}", ""},
+      {forward, "tollvane.exe -x", "{game} -x", ""},
+      // Another folder: the launcher, as the system, reads its name up to the first blank.
+      {forward, "C:\\Program Files\\Other Games\\tollvane.exe -x", "{game} Files\\Other Games\\tollvane.exe -x",
+       "TV019 "},
+      {forward, "C:\\Program Files\\Kestrelmoor Games\\Ashen Tide\\other.exe -x",
+       "{game} Files\\Kestrelmoor Games\\Ashen Tide\\other.exe -x", ""},
+      // Without forward=arguments none of it reaches the game.
+      {"exe=game.exe\n", std::string(root) + "\\tollvane.exe -x", "{game}", "TV018 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeManifest(c.manifest);
+    ToolRun result = run({"--install-root", std::string(root), "--format", "json", "--launcher-command-line", c.line});
+    std::optional<json::Value> parsed = json::parse(result.standardOutput);
+    ASSERT_TRUE(parsed) << result.standardOutput << result.standardError;
+    const json::Value& launch = (*parsed)["launch"];
+    ASSERT_FALSE(launch.isNull());
+    EXPECT_EQ(launch["commandLine"].text, samples::replaced(c.commandLine, "{game}", game));
+    EXPECT_EQ(codesOf(*parsed), c.codes);
+  }
+  writeManifest(forward);
+  ToolRun both = run({"--launcher-arguments", "-x", "--launcher-command-line", "tollvane.exe -x"});
+  EXPECT_EQ(both.exitStatus, kExitCannotRun);
+  EXPECT_NE(both.standardError.find("give either --launcher-arguments or --launcher-command-line"), std::string::npos)
+      << both.standardError;
+}
+
 TEST_F(LauncherArguments, JsonMarksEachArgumentsKey) {
   writeManifest("exe=game.exe\narg=a\nverbatim=-b\nverbatim=\narg=c\n");
   const json::Value launch = report({})["launch"];

@@ -171,6 +171,29 @@ class CheckToolLauncher : public ::testing::Test {
   }
 };
 
+// A studio's launcher keeps its own file name in the game folder: a whole command line that
+// starts with that path, unquoted, is the launcher's own.
+TEST_F(CheckToolLauncher, AWholeCommandLineStartsWithTheGivenLaunchersName) {
+  write(folder / "Game" / "installer" / "launch.txt", "exe=bin/game.exe\nforward=arguments\n");
+  std::filesystem::create_directories(folder / "Game" / "bin");
+  write(folder / "Game" / "bin" / "game.exe", programWith(kTables));
+  const std::string root = "C:\\Spiele\\Nordlicht Hoehe";
+  const std::string line = root + "\\nordlicht.exe -x";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--launcher", utf8(folder / "nordlicht.exe")}, " -x"},
+      // Without it the launcher is tollvane.exe, and this path is another program's.
+      {{}, " Hoehe\\nordlicht.exe -x"},
+  };
+  for (const auto& [options, tail] : cases) {
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"--install-root", root, "--launcher-command-line", line});
+    ToolRun result = run(arguments);
+    EXPECT_NE(result.standardOutput.find("Command line:      \"" + root + "\\bin\\game.exe\"" + tail + "\n"),
+              std::string::npos)
+        << result.standardOutput;
+  }
+}
+
 TEST_F(CheckToolLauncher, PredictsTheBrandedBoxInTheLanguageAsked) {
   struct Case {
     std::vector<std::string> arguments;
@@ -262,6 +285,20 @@ TEST_F(CheckToolLauncher, ShowsTheBoxLanguageAndWhy) {
        "Box language:      the player's display language decides (`language=pt_BR` on line 2 names no language)\n",
        "launch.txt:2: warning TV029: the language `pt_BR` is no language tag the launcher knows (tags are written with "
        "'-', as in pt-BR)"},
+      // A region the launcher has no table for reads as its language; a Serbian display is no Croatian.
+      {"exe=bin/game.exe\nlanguage=sv-FI\n", {"--launcher", regional},
+       "Box language:      sv (`language=sv-FI` on line 2: texts from [sv], then [default])\n", ""},
+      {"exe=bin/game.exe\nlanguage=de-LU\n", {},
+       "Box language:      de (`language=de-LU` on line 2, where the launcher holds a table for it or its language; "
+       "otherwise the player's display language decides)\n",
+       ""},
+      {"exe=bin/game.exe\n", {"--launcher", regional, "--language", "sv-FI"},
+       "Box language:      sv (--language sv-FI: texts from [sv], then [default])\n", ""},
+      {"exe=bin/game.exe\n", {"--launcher", regional, "--language", "0x241A"},
+       "Box language:      0x241A (--language 0x241A: texts from [default])\n", ""},
+      {"exe=bin/game.exe\nlanguage=zh-US\n", {},
+       "Box language:      the player's display language decides (`language=zh-US` on line 2 names no language)\n",
+       "launch.txt:2: warning TV029: the language `zh-US` is no language tag the launcher knows"},
       {"exe=bin/game.exe\nlanguage=de\n", {},
        "Box language:      de (`language=de` on line 2, where the launcher holds a table for it or its language; "
        "otherwise the player's display language decides)\n",

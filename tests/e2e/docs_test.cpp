@@ -1,5 +1,6 @@
 // The tables of the box texts and languages in docs/studio.md come from the launcher's own tables:
 // every key with its string id and built-in words, and every language tag with its id.
+#include <algorithm>
 #include <cstdio>
 
 #include "launcher/box_texts.h"
@@ -29,6 +30,36 @@ TEST(DocsTest, StudioPageListsEveryBoxTextAndLanguageAsTheLauncherHasThem) {
     std::snprintf(id, sizeof id, "%04X", language.languageId);
     std::string cell = "`" + std::string(language.tag) + "` " + std::string(language.name) + ", " + id + " |";
     EXPECT_NE(page.find(cell), std::string::npos) << cell;
+  }
+}
+
+// The languages whose sections a player reads only in their own language and script: one row a
+// language and script, its ids without a region and with one, in the writing table's order.
+TEST(DocsTest, StudioPageListsEveryWritingOfASharedLanguageAsTheLauncherHasThem) {
+  std::string page = readWholeFile(SuitePaths().source / "docs" / "studio.md");
+  ASSERT_FALSE(page.empty());
+  struct Row {
+    std::string key;  // "`sr` Latn"
+    std::string withoutRegion, withRegion;
+  };
+  std::vector<Row> rows;
+  for (const LanguageWriting& writing : languageWritingTable()) {
+    const std::string key = "`" + std::string(writing.language) + "` " + std::string(writing.script);
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; });
+    if (row == rows.end()) row = rows.insert(rows.end(), Row{key, "", ""});
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", writing.languageId);
+    std::string& ids = writing.neutral ? row->withoutRegion : row->withRegion;
+    ids += (ids.empty() ? "" : ", ") + std::string(id);
+  }
+  std::size_t previous = 0;
+  for (const Row& row : rows) {
+    const std::string line = "| " + row.key + " | " + row.withoutRegion + " | " + row.withRegion + " |";
+    const std::size_t at = page.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at == std::string::npos) continue;
+    EXPECT_GT(at, previous) << "in the table's order: " << line;
+    previous = at;
   }
 }
 

@@ -1,6 +1,8 @@
 // What the game receives from verbatim lines and from forward=arguments: the real launcher under
 // Wine, started with an exact command line as a store client or a shortcut starts it, and the
 // probe game's report of its own command line and argv.
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <thread>
 
@@ -94,6 +96,45 @@ TEST_F(GameArgumentsTest, AStoresArgumentsArriveUnchanged) {
   EXPECT_EQ(afterProgram(*report), (std::vector<std::string>{"-AUTH_LOGIN=unused", "-AUTH_PASSWORD=0123abcd",
                                                              "-AUTH_TYPE=exchangecode", "-epicapp=Game",
                                                              "-epicenv=Prod", "-EpicPortal"}));
+}
+
+// A caller that leaves the quotes out of the launcher's path, blanks and all: the game gets only
+// what follows that path, in whatever letter case or with whichever separators the caller wrote
+// it, and the Windows tool, given the whole line, shows exactly that start.
+TEST_F(GameArgumentsTest, TheLaunchersOwnPathWithoutQuotesIsNotPassedOn) {
+  std::unique_ptr<GameFolder> game = makeGameAt(testFolder() / "Kestrelmoor Games" / "Ashen Tide");
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest("exe=probe.exe\nverbatim=-windowed\nforward=arguments\n");
+  const std::string root = windowsPathOf(game->root());
+  const std::string own = windowsPathOf(game->launcher());
+  std::string upper = own;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+  std::string slashes = own;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  const std::string tail = " -epicapp=AshenTide -AUTH_PASSWORD=0123abcd";
+  for (const std::string& spelled : {own, upper, slashes}) {
+    SCOPED_TRACE(spelled);
+    const std::string line = spelled + tail;
+    ProcessOptions check = SharedSessions::get().wine().command(
+        {(paths.windowsBuild / "tollvane-check.exe").string(), "--format", "json", "--install-root", root,
+         "--launcher", own, "--launcher-command-line", line, root});
+    check.standardOutput = game->root().parent_path() / "check.json";
+    EXPECT_EQ(runProcess(check, 120s).code, 0);
+    std::optional<json::Value> prediction = json::parse(readWholeFile(check.standardOutput));
+    ASSERT_TRUE(prediction) << readWholeFile(check.standardOutput);
+
+    std::u16string units;
+    appendWideUnits(units, line);
+    ExitStatus status = launch(*game, {.commandLine = units});
+    EXPECT_EQ(status.code, 0) << "status 1 means a failure box was due";
+    std::optional<ProbeReport> report = waitForReport(game->root() / "report.txt");
+    ASSERT_TRUE(report) << "the game did not report";
+    EXPECT_EQ(report->commandLine, probeToken(*game) + " -windowed" + tail);
+    EXPECT_EQ((*prediction)["launch"]["commandLine"].text, report->commandLine);
+    EXPECT_TRUE((*prediction)["findings"].items.empty()) << (*prediction)["findings"].items[0]["message"].text;
+    std::filesystem::remove(game->root() / "report.txt");
+    std::filesystem::remove(game->root() / "report.txt.done");
+  }
 }
 
 TEST_F(GameArgumentsTest, WithoutForwardTheLaunchersArgumentsStayIgnored) {

@@ -233,7 +233,17 @@ INSTANTIATE_TEST_SUITE_P(
     Regional, RegionalTextsTest,
     ::testing::Values(RegionalBox{"AustrianPlayer", "de_AT.UTF-8", "", "de-AT"},
                       RegionalBox{"GermanDisplayFrenchInstaller", "de_DE.UTF-8", "fr", "de-DE"},
-                      RegionalBox{"AustrianDisplayNoPortugueseTable", "de_AT.UTF-8", "pt-BR", "de-AT"}),
+                      RegionalBox{"AustrianDisplayNoPortugueseTable", "de_AT.UTF-8", "pt-BR", "de-AT"},
+                      // A region without a table of its own reads as its language.
+                      RegionalBox{"GermanDisplaySwedishInFinlandInstaller", "de_DE.UTF-8", "sv-FI", "de-DE"},
+                      RegionalBox{"FrenchDisplayArgentineInstaller", "fr_FR.UTF-8", "es-AR", "fr-FR"},
+                      RegionalBox{"SwedishInFinlandDisplay", "sv_FI.UTF-8", "", "0x081D"},
+                      // A language's tables only in the player's own script.
+                      RegionalBox{"SimplifiedChineseDisplayOnlyTraditionalTable", "zh_CN.UTF-8", "", "zh-CN"},
+                      RegionalBox{"MacaoDisplay", "zh_MO.UTF-8", "", "0x1404"},
+                      RegionalBox{"SerbianLatinDisplayReadsNoCroatian", "sr_RS.UTF-8@latin", "", "0x241A"},
+                      RegionalBox{"SerbianCyrillicDisplayReadsNoCroatian", "sr_RS.UTF-8@cyrillic", "", "0x281A"},
+                      RegionalBox{"CroatianDisplay", "hr_HR.UTF-8", "", "0x041A"}),
     [](const ::testing::TestParamInfo<RegionalBox>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -55,6 +55,125 @@ TEST(ChooseLanguage, ExactThenRegionalParentThenSameLanguageThenDefault) {
   }
 }
 
+// A language's other tables only in the player's own language and script; the ids here are
+// tables a resource editor can add as well as a messages file.
+TEST(LanguageOrder, FallsBackAcrossALanguagesTablesWithinOneScriptOnly) {
+  struct Case {
+    const char* player;
+    std::uint16_t playerId;
+    std::vector<std::uint16_t> available;
+    std::vector<std::uint16_t> order;
+  };
+  const std::vector<Case> cases = {
+      {"zh-CN", 0x0804, {0x0000, 0x0404}, {0x0000}},
+      {"zh-CN", 0x0804, {0x0000, 0x0404, 0x0004, 0x1004}, {0x0004, 0x1004, 0x0000}},
+      {"zh-TW", 0x0404, {0x0000, 0x0804, 0x0C04, 0x7C04}, {0x7C04, 0x0C04, 0x0000}},
+      {"zh-MO", 0x1404, {0x0000, 0x0804, 0x0C04, 0x0404}, {0x0404, 0x0C04, 0x0000}},
+      {"zh-SG", 0x1004, {0x0000, 0x0404, 0x0804}, {0x0804, 0x0000}},
+      {"hr-HR", 0x041A, {0x0000, 0x001A, 0x241A, 0x141A}, {0x001A, 0x0000}},
+      {"sr-Latn-RS", 0x241A, {0x0000, 0x001A, 0x041A}, {0x0000}},
+      {"sr-Latn-RS", 0x241A, {0x0000, 0x001A, 0x081A, 0x281A, 0x701A, 0x6C1A}, {0x701A, 0x081A, 0x0000}},
+      {"sr-Cyrl-RS", 0x281A, {0x0000, 0x001A, 0x081A, 0x0C1A, 0x6C1A}, {0x6C1A, 0x0C1A, 0x0000}},
+      {"bs-Latn-BA", 0x141A, {0x0000, 0x001A, 0x701A, 0x681A, 0x201A}, {0x681A, 0x0000}},
+      {"uz-Cyrl-UZ", 0x0843, {0x0000, 0x0443, 0x0043, 0x7843}, {0x7843, 0x0000}},
+      {"az-Latn-AZ", 0x042C, {0x0000, 0x082C, 0x002C}, {0x002C, 0x0000}},
+      {"mn-MN", 0x0450, {0x0000, 0x0850, 0x0050}, {0x0050, 0x0000}},
+      {"smj-NO", 0x103B, {0x0000, 0x043B, 0x7C3B, 0x143B}, {0x7C3B, 0x143B, 0x0000}},  // Lule Sami, not Northern
+      // One language in one script, as ever: every table of the primary language.
+      {"de-LU", 0x1007, {0x0000, 0x0407, 0x0C07, 0x0007}, {0x0007, 0x0407, 0x0C07, 0x0000}},
+      {"nn-NO", 0x0814, {0x0000, 0x0414}, {0x0414, 0x0000}},  // Norwegian is one language
+      // An id of a language the writing table lists but does not know: its own table alone.
+      {"zh, unknown region", 0x3C04, {0x0000, 0x3C04, 0x0404, 0x0804}, {0x3C04, 0x0000}},
+  };
+  for (const Case& c : cases) {
+    std::vector<StringBlock> blocks;
+    for (std::uint16_t languageId : c.available) blocks.push_back({languageId, {}});
+    EXPECT_EQ(languageOrder(c.playerId, blocks), c.order) << c.player;
+  }
+}
+
+// A tag of the table as listed; any region of a language the table knows as that language, through
+// the region's nearest variant; a script where the language is written in more than one.
+TEST(BoxLanguageForTag, ReadsAnyRegionOfAKnownLanguage) {
+  struct Case {
+    std::string_view tag;
+    std::optional<std::string_view> readAs;
+  };
+  const Case cases[] = {
+      {"de-AT", "de-AT"},
+      {"sv-FI", "sv"},
+      {"SV-fi", "sv"},
+      {"de-LU", "de"},
+      {"de-419", "de"},
+      {"pt-AO", "pt"},
+      {"en-IN", "en"},
+      {"nb-SJ", "nb"},
+      {"hr-BA", "hr"},
+      {"hr-Latn-HR", "hr"},
+      {"es-AR", "es-419"},  // Spanish outside Spain, as a display in es-AR reads
+      {"es-US", "es-419"},
+      {"es-ES", "es-ES"},
+      {"zh-SG", "zh-CN"},
+      {"zh-MO", "zh-TW"},
+      {"zh-Hans", "zh-CN"},
+      {"zh-Hant", "zh-TW"},
+      {"zh-Hant-HK", "zh-HK"},
+      {"zh-Hans-HK", "zh-CN"},
+      {"zh-Hant-SG", "zh-TW"},
+      {"zh-hant-mo", "zh-TW"},
+      // Nothing to read: which Chinese, no script of the language, a language the table lacks.
+      {"zh-US", std::nullopt},
+      {"zh", std::nullopt},
+      {"hr-Cyrl", std::nullopt},
+      {"de-Latn-LU", std::nullopt},
+      {"sr-RS", std::nullopt},
+      {"sr-Latn-RS", std::nullopt},
+      {"xx-FI", std::nullopt},
+      // Not well formed.
+      {"", std::nullopt},
+      {"sv_FI", std::nullopt},
+      {"sv-", std::nullopt},
+      {"-FI", std::nullopt},
+      {"sv--FI", std::nullopt},
+      {"sv-FIN", std::nullopt},
+      {"sv-F1", std::nullopt},
+      {"s-FI", std::nullopt},
+      {"svxx-FI", std::nullopt},
+      {"sv-FI-x", std::nullopt},
+      {"sv-Latn-FI-x", std::nullopt},
+      {" sv-FI", std::nullopt},
+      {"zh-Hant-M0", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::uint16_t> expected;
+    if (c.readAs) expected = id(*c.readAs);
+    EXPECT_EQ(boxLanguageForTag(c.tag), expected) << c.tag;
+  }
+  EXPECT_EQ(displayLanguageForText("0x241A"), std::optional<std::uint16_t>(0x241A));
+  EXPECT_EQ(displayLanguageForText("0X081d"), std::optional<std::uint16_t>(0x081D));
+  EXPECT_EQ(displayLanguageForText("sv-FI"), std::optional<std::uint16_t>(0x001D));
+  for (std::string_view text : {"0x0000", "0x0400", "0x241", "0x241AB", "0x24G1", "241A"}) {
+    EXPECT_EQ(displayLanguageForText(text), std::nullopt) << text;
+  }
+}
+
+// The writing table is what the order reads: each row's id of its stated primary language, every
+// primary language it lists written out for each of its ids the table has, no id twice.
+TEST(LanguageWriting, RowsAreUniqueAndEveryTagOfAListedLanguageHasItsWriting) {
+  std::vector<std::uint16_t> seen;
+  for (const LanguageWriting& writing : languageWritingTable()) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), writing.languageId), 0) << std::hex << writing.languageId;
+    seen.push_back(writing.languageId);
+    EXPECT_EQ(std::string_view(writing.script).size(), 4u) << std::hex << writing.languageId;
+    EXPECT_TRUE(sameWriting(writing.languageId, writing.languageId));
+  }
+  for (const LanguageInfo& language : languageTable()) {
+    const std::uint16_t primary = language.languageId & 0x03FF;
+    const bool listed = std::any_of(seen.begin(), seen.end(), [&](std::uint16_t id) { return (id & 0x03FF) == primary; });
+    if (listed) EXPECT_NE(std::find(seen.begin(), seen.end(), language.languageId), seen.end()) << language.tag;
+  }
+}
+
 TEST(FillPlaceholders, ReplacesEachPlaceholderOnceInOnePass) {
   EXPECT_EQ(fillPlaceholders("Could not start {path}: {error}", "C:\\g\\x.exe", "Access denied. (os error 5)"),
             "Could not start C:\\g\\x.exe: Access denied. (os error 5)");
@@ -162,12 +281,15 @@ TEST(ResolveBoxTexts, RegionalSectionsFallBackToTheirLanguageBeforeDefault) {
   std::vector<OwnedBlock> owned = ownedBlocks(stringTablesFor(*file));
   std::vector<StringBlock> blocks = views(owned);
   for (const samples::RegionalCase& c : samples::regionalCases()) {
-    const std::uint16_t display = c.display.empty() ? kDefaultLanguageId : id(c.display);
-    ResolvedTexts texts = resolveBoxTexts(blocks, display, languageIdForTag(c.manifestLanguage));
+    const std::optional<std::uint16_t> display =
+        c.display.empty() ? std::optional<std::uint16_t>(kDefaultLanguageId) : displayLanguageForText(c.display);
+    ASSERT_TRUE(display) << c.display;
+    const std::optional<std::uint16_t> named = boxLanguageForTag(c.manifestLanguage);
+    ResolvedTexts texts = resolveBoxTexts(blocks, *display, named);
     const std::string which = "display " + std::string(c.display) + ", language=" + std::string(c.manifestLanguage);
     EXPECT_EQ(textOf(texts.texts, BoxText::Caption), c.caption) << which;
     EXPECT_EQ(textOf(texts.texts, BoxText::Missing), c.missing) << which;
-    const bool byManifest = languageIdForTag(c.manifestLanguage) && holdsLanguage(*languageIdForTag(c.manifestLanguage), blocks);
+    const bool byManifest = named && holdsLanguage(*named, blocks);
     EXPECT_EQ(texts.source, byManifest ? BoxLanguageSource::Manifest : BoxLanguageSource::Display) << which;
   }
   // A text passed over for a placeholder a resource editor broke comes from the next table down,

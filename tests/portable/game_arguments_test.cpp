@@ -96,6 +96,38 @@ TEST(LauncherArguments, StartAfterTheProgramNameAsTheSystemReadsIt) {
   }
 }
 
+// A caller that leaves the quotes out of a program path with blanks: the launcher knows its own path.
+TEST(LauncherArguments, StartAfterTheLaunchersOwnPathWrittenWithoutQuotes) {
+  constexpr std::u16string_view own = uR"(C:\Program Files\Kestrelmoor Games\Ashen Tide\AshenTide.exe)";
+  struct Case {
+    std::u16string_view commandLine;
+    std::u16string_view arguments;
+  };
+  const Case cases[] = {
+      {uR"(C:\Program Files\Kestrelmoor Games\Ashen Tide\AshenTide.exe -epicapp=AshenTide)", u"-epicapp=AshenTide"},
+      {u"C:\\Program Files\\Kestrelmoor Games\\Ashen Tide\\AshenTide.exe \t -a  b ", u"-a  b "},
+      {uR"(C:\Program Files\Kestrelmoor Games\Ashen Tide\AshenTide.exe)", u""},
+      // In another letter case, or with '/', it is the same path.
+      {uR"(c:\program files\KESTRELMOOR GAMES\ashen tide\ashentide.EXE -x)", u"-x"},
+      {uR"(C:/Program Files/Kestrelmoor Games/Ashen Tide/AshenTide.exe -x)", u"-x"},
+      // Quoted, it ends at its quote as before.
+      {uR"("C:\Program Files\Kestrelmoor Games\Ashen Tide\AshenTide.exe" -x)", u"-x"},
+      // Anything else unquoted ends at the first blank, as the system reads it.
+      {uR"(C:\Program Files\Kestrelmoor Games\Ashen Tide\AshenTide.exe-x y)", uR"(Files\Kestrelmoor Games\Ashen Tide\AshenTide.exe-x y)"},
+      {uR"(C:\Program Files\Kestrelmoor Games\Ashen Tide\Other.exe -x)", uR"(Files\Kestrelmoor Games\Ashen Tide\Other.exe -x)"},
+      {uR"(C:\Program Files\Kestrelmoor Games\Ashen Tide\AshenTide.ex -x)", uR"(Files\Kestrelmoor Games\Ashen Tide\AshenTide.ex -x)"},
+      {uR"(AshenTide.exe -x)", u"-x"},
+      {uR"(C:\Program)", u""},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(launcherArgumentsOf(c.commandLine, own, rules::compareNamesFoldingAscii), c.arguments) << fromWide(c.commandLine);
+  }
+  // A path without blanks is read as before, whatever follows it.
+  EXPECT_EQ(launcherArgumentsOf(uR"(C:\G\tollvane.exe -a)", uR"(C:\G\tollvane.exe)", rules::compareNamesFoldingAscii), u"-a");
+  EXPECT_EQ(launcherArgumentsOf(uR"(C:\G\tollvane.exe -a)", u"", rules::compareNamesFoldingAscii), u"-a");
+}
+
 TEST(LauncherArguments, SplitAsTheCRuntimeSplitsThem) {
   struct Case {
     std::u16string_view text;

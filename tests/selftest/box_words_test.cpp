@@ -44,6 +44,11 @@ TEST(BoxWords, DisplayOrderAsDocumented) {
       // Hong Kong reads Traditional Chinese first, Singapore Simplified.
       {0x0C04, {0x0000, 0x0404}, {0x0404, 0x0000}},
       {0x1004, {0x0000, 0x0804}, {0x0804, 0x0000}},
+      // A language's tables only in the display's own language and script.
+      {0x0804, {0x0000, 0x0404}, {0x0000}},
+      {0x1404, {0x0000, 0x0804, 0x0C04}, {0x0C04, 0x0000}},
+      {0x241A, {0x0000, 0x001A, 0x701A}, {0x701A, 0x0000}},
+      {0x041A, {0x0000, 0x001A, 0x701A}, {0x001A, 0x0000}},
       // A launcher without tables: nothing, so the built-in words.
       {0x0407, {}, {}},
       // A language-neutral display (0): [default].
@@ -60,6 +65,10 @@ TEST(BoxWords, DisplayOrderAsDocumented) {
 // studio example's and with one language's regions alone.
 TEST(BoxWords, DisplayOrderIsTheLaunchersForEveryKnownLanguage) {
   std::vector<std::vector<std::uint16_t>> heldSets = {{0x0000, 0x0007, 0x000C, 0x0011}, {0x0000, 0x0407, 0x0C07}};
+  // Every writing's tables, for the displays of those languages.
+  std::vector<std::uint16_t> writings = {0x0000};
+  for (const LanguageWriting& writing : languageWritingTable()) writings.push_back(writing.languageId);
+  heldSets.push_back(writings);
   std::vector<std::uint16_t> all = {0x0000};
   for (const LanguageInfo& info : languageTable()) all.push_back(info.languageId);
   heldSets.push_back(all);
@@ -73,6 +82,11 @@ TEST(BoxWords, DisplayOrderIsTheLaunchersForEveryKnownLanguage) {
     for (const LanguageInfo& info : languageTable()) {
       EXPECT_EQ(displayOrder(info.languageId, tables), languageOrder(info.languageId, blocks))
           << info.tag << " with " << held.size() << " tables";
+    }
+    // Displays of the languages that share an id or have several scripts, which the tag list mostly lacks.
+    for (const LanguageWriting& writing : languageWritingTable()) {
+      EXPECT_EQ(displayOrder(writing.languageId, tables), languageOrder(writing.languageId, blocks))
+          << std::hex << writing.languageId << " with " << std::dec << held.size() << " tables";
     }
   }
 }
