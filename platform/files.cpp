@@ -90,6 +90,10 @@ bool entryQueryErrorIsFinal(std::int32_t osCode) {
          osCode == win32::kErrorInvalidName;
 }
 
+bool isSharingViolation(const SystemError& error) {
+  return error.osCode() && *error.osCode() == win32::kErrorSharingViolation;
+}
+
 }  // namespace rules
 
 bool isNameSurrogate(const FileMetadata& metadata) {

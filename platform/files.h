@@ -117,6 +117,28 @@ Result<FileIdentity> knownIdentity(const FileIdentity& identity);
 // network path, as long again).
 bool entryQueryErrorIsFinal(std::int32_t osCode);
 
+// The waits, in milliseconds, before each new try to read a file that another program holds
+// without sharing (ERROR_SHARING_VIOLATION): an antivirus that scans a file just written holds it
+// for a moment. Four tries more, 375 ms of waiting in all, so that the whole stays within half a
+// second.
+inline constexpr std::array<std::uint32_t, 4> kSharingRetryWaits = {25, 50, 100, 200};
+
+// Whether an error is a sharing violation: the file is open in another program that shares it
+// with no one.
+bool isSharingViolation(const SystemError& error);
+
+// `attempt()` until it succeeds or fails with anything but a sharing violation, with
+// `wait(milliseconds)` before each new try, as kSharingRetryWaits gives them; the last failure
+// when they run out. A first try that works waits for nothing.
+template <class Attempt, class Wait>
+auto retryWhileShared(Attempt&& attempt, Wait&& wait) -> decltype(attempt()) {
+  for (std::size_t tried = 0;; ++tried) {
+    auto result = attempt();
+    if (result || tried == kSharingRetryWaits.size() || !isSharingViolation(result.error())) return result;
+    wait(kSharingRetryWaits[tried]);
+  }
+}
+
 }  // namespace rules
 
 // A reparse point whose tag marks a link to another name (a symbolic link or a junction).
@@ -139,6 +161,10 @@ Result<FileMetadata> fileMetadata(std::string_view path);
 // The full path of the running executable.
 Result<WinPath> currentExePath();
 
+// readTextFile, tried again for a moment while another program holds the file without sharing
+// (rules::retryWhileShared, waiting with Sleep).
+Result<FileText> readTextFileWhenFree(std::string_view path);
+
 Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& options);
 
 // The 128-bit id query of an open file, as fileIdentity makes it. Tests put another in its place
@@ -150,6 +176,10 @@ Result<FileIdentity> queryFileId(const FileHandle& file);
 // is not supported (rules::fileIdQueryUnsupported). Any other failure is the error, and so is an
 // id of all zeros (kNoFileId).
 Result<FileIdentity> fileIdentity(const FileHandle& file, FileIdQuery idQuery = queryFileId);
+
+// Gives the file at `from` the name `to`, replacing a file of that name (MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING: a rename within one volume, never a copy).
+Result<void> renameFile(std::string_view from, std::string_view to);
 
 // Metadata of an open file: its attributes and size, and its reparse tag when it is a reparse
 // point.

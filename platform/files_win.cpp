@@ -91,6 +91,15 @@ Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& option
   return file;
 }
 
+Result<void> renameFile(std::string_view from, std::string_view to) {
+  auto wideFrom = fileApiPath(from);
+  if (!wideFrom) return std::unexpected(wideFrom.error());
+  auto wideTo = fileApiPath(to);
+  if (!wideTo) return std::unexpected(wideTo.error());
+  if (!MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING)) return std::unexpected(lastOsError());
+  return {};
+}
+
 // Metadata and identity.
 
 namespace {
@@ -243,6 +252,10 @@ ReadOutcome readOnce(HANDLE file, char* into, ULONG length, std::size_t& count, 
 }
 
 }  // namespace
+
+Result<FileText> readTextFileWhenFree(std::string_view path) {
+  return rules::retryWhileShared([&] { return readTextFile(path); }, [](std::uint32_t milliseconds) { Sleep(milliseconds); });
+}
 
 Result<FileText> readTextFile(std::string_view path) {
   auto file = openFile(path, readOnlyOpen());

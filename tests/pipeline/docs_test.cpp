@@ -13,7 +13,9 @@
 
 #include "check/findings.h"
 #include "check/options.h"
+#include "check/output.h"
 #include "launcher/manifest.h"
+#include "tests/support/json.h"
 
 namespace tollvane::check {
 namespace {
@@ -45,6 +47,23 @@ TEST(Docs, FindingsTableIsTheCodesTable) {
                                             << findingsMarkdownTable();
 }
 
+// The game's life after the start comes from one table: the schema describes each of its JSON
+// members with the table's words and requires them, and the JSON page lists them.
+TEST(Docs, TheLifeMembersAreTheTablesInTheSchemaAndOnThePage) {
+  std::optional<json::Value> schema = json::parse(readFile(kSource / "docs/tollvane-check.schema.json"));
+  ASSERT_TRUE(schema) << "docs/tollvane-check.schema.json is no JSON";
+  const json::Value& launch = (*schema)["definitions"]["launch"];
+  const std::string page = readFile(kSource / "docs/tollvane-check.md");
+  for (const LifeMember& member : lifeMembers()) {
+    SCOPED_TRACE(std::string(member.member));
+    const std::string name(member.member);
+    EXPECT_EQ(launch["properties"][name]["description"].text, member.description);
+    const std::vector<json::Value>& required = launch["required"].items;
+    EXPECT_TRUE(std::any_of(required.begin(), required.end(), [&](const json::Value& item) { return item.text == name; }));
+    EXPECT_NE(page.find("`launch." + name + "`"), std::string::npos) << "docs/tollvane-check.md's table of members";
+  }
+}
+
 TEST(Docs, UsageIsTheToolsOwn) {
   const std::string text = readFile(kSource / "docs/tollvane-check.md");
   ASSERT_FALSE(text.empty()) << "docs/tollvane-check.md not found";
@@ -56,7 +75,7 @@ TEST(Docs, UsageIsTheToolsOwn) {
 TEST(Docs, KeyTableHasARowForEveryKeyTheLauncherReads) {
   const std::string table = tableStartingWith(readFile(kSource / "docs/launch-txt.md"), "| key ");
   ASSERT_FALSE(table.empty()) << "no table of launch.txt keys in docs/launch-txt.md";
-  for (int key = 0; key <= static_cast<int>(ManifestKey::Language); ++key) {
+  for (int key = 0; key <= static_cast<int>(ManifestKey::Keep); ++key) {
     const std::string row = "| `" + std::string(manifestKeyName(static_cast<ManifestKey>(key))) + "`";
     EXPECT_NE(table.find("\n" + row), std::string::npos) << row << " is missing from the table of keys";
   }

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "platform/win32_constants.h"
 
@@ -100,6 +101,56 @@ TEST(EntryQuery, OnlyNotFoundKindsOfErrorAreFinal) {
       {win32::kErrorSharingViolation, false}, {win32::kErrorCantAccessFile, false}, {1, false}, {0, false},
   };
   for (const auto& [code, final] : cases) EXPECT_EQ(rules::entryQueryErrorIsFinal(code), final) << code;
+}
+
+// What each try gives, in turn (0: success), and what the retries make of it: a sharing violation
+// (32) is tried again after each wait of the schedule, anything else ends it at once.
+TEST(RetryWhileShared, TriesAgainOnlyAfterASharingViolationAndOnlyForAMoment) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> outcomes;
+    std::size_t tries;
+    std::int32_t result;  // 0: success
+  };
+  const Case cases[] = {
+      {"read at once", {0}, 1, 0},
+      {"released after the first wait", {32, 0}, 2, 0},
+      {"released after the last wait", {32, 32, 32, 32, 0}, 5, 0},
+      {"held for longer", {32, 32, 32, 32, 32, 0}, 5, 32},
+      {"missing", {2, 0}, 1, 2},
+      {"access denied", {5, 0}, 1, 5},
+      {"lock violation", {33, 0}, 1, 33},
+      {"held, then gone", {32, 2, 0}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    std::size_t tries = 0;
+    std::vector<std::uint32_t> waits;
+    Result<int> result = rules::retryWhileShared(
+        [&]() -> Result<int> {
+          const std::int32_t outcome = c.outcomes.at(tries++);
+          if (outcome == 0) return 7;
+          return std::unexpected(SystemError::fromOsCode(outcome));
+        },
+        [&](std::uint32_t milliseconds) { waits.push_back(milliseconds); });
+    EXPECT_EQ(tries, c.tries) << c.name;
+    // One wait before each new try, in the schedule's order.
+    ASSERT_EQ(waits.size(), c.tries - 1) << c.name;
+    for (std::size_t i = 0; i < waits.size(); ++i) EXPECT_EQ(waits[i], rules::kSharingRetryWaits[i]) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(result, Result<int>(7)) << c.name;
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), SystemError::fromOsCode(c.result)) << c.name;
+    }
+  }
+  // The waits stay under half a second in all, so that the tries do too on any machine that
+  // answers an open within the rest.
+  std::uint32_t total = 0;
+  for (std::uint32_t wait : rules::kSharingRetryWaits) total += wait;
+  EXPECT_LE(total, 400u);
+  // A fixed message or a kind is no sharing violation, whatever its kind.
+  EXPECT_FALSE(rules::isSharingViolation(SystemError::fromKind(SystemErrorKind::PermissionDenied)));
+  EXPECT_FALSE(rules::isSharingViolation(SystemError::fromMessage(kInvalidUtf8Stream)));
 }
 
 }  // namespace

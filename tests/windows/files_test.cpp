@@ -93,6 +93,40 @@ TEST(ReadTextFile, FailsOnFoldersMissingFilesAndFilesInUse) {
   EXPECT_EQ(nul.error(), SystemError::fromMessage(kNulInWideString));
 }
 
+// A real sharing violation, held by a handle of this process: released during the first wait, the
+// read is tried again and gives the text; never released, the tries end with the violation.
+TEST(ReadTextFileWhenFree, TriesAgainWhileTheFileIsHeldWithoutSharing) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("launch.txt", "exe=game.exe\n"));
+  const std::string path = folder.file("launch.txt");
+  auto read = [&] { return readTextFile(path); };
+
+  FileHandle held = holdWithoutSharing(path);
+  std::size_t waits = 0;
+  Result<FileText> released = rules::retryWhileShared(read, [&](std::uint32_t) {
+    ++waits;
+    held.reset();
+  });
+  ASSERT_TRUE(released.has_value()) << errorText(released.error());
+  EXPECT_EQ(released->view(), "exe=game.exe\n");
+  EXPECT_EQ(waits, 1u);
+
+  held = holdWithoutSharing(path);
+  waits = 0;
+  Result<FileText> stillHeld = rules::retryWhileShared(read, [&](std::uint32_t) { ++waits; });
+  ASSERT_FALSE(stillHeld.has_value());
+  EXPECT_EQ(osCodeOf(stillHeld.error()), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(waits, rules::kSharingRetryWaits.size());
+
+  // The function the launcher calls, with its real waits, on a file that is free and one held.
+  held.reset();
+  ASSERT_TRUE(readTextFileWhenFree(path).has_value());
+  held = holdWithoutSharing(path);
+  Result<FileText> heldThroughout = readTextFileWhenFree(path);
+  ASSERT_FALSE(heldThroughout.has_value());
+  EXPECT_EQ(osCodeOf(heldThroughout.error()), ERROR_SHARING_VIOLATION);
+}
+
 TEST(ReadTextFile, PipeWhoseWriterLeavesEndsTheDataWithoutError) {
   // A pipe has no size to reserve, arrives in pieces and ends with a broken pipe.
   std::wstring name = L"\\\\.\\pipe\\tollvane-b-" + std::to_wstring(GetCurrentProcessId());
