@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "check/checking.h"
+#include "check/libraries.h"
 #include "check/text.h"
 #include "launcher/known_folders.h"
 #include "launcher/launcher.h"
@@ -34,19 +35,6 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, std::size_t s
   return value;
 }
 
-std::string machineName(std::uint32_t machine) {
-  switch (machine) {
-    case 0xAA64: return "ARM64";
-    case 0x01C4: return "ARM";
-    case 0x0200: return "Itanium";
-    case 0x01C0: return "ARM (old)";
-    default: break;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", machine);
-  return text;
-}
-
 Image readImage(std::string_view localPath) {
   Result<std::string> dos = readLocalBytes(localPath, 0, 64);
   if (!dos) return {ImageKind::Unreadable, errorText(dos.error())};
@@ -60,7 +48,7 @@ Image readImage(std::string_view localPath) {
   const std::uint32_t machine = littleEndian(*header, 4, 2);
   const std::uint32_t characteristics = littleEndian(*header, 22, 2);
   if (machine != 0x8664 && machine != 0x014C) {
-    return {ImageKind::OtherMachine, "it is built for " + machineName(machine) + ", not x64 or x86"};
+    return {ImageKind::OtherMachine, "it is built for " + machineName(static_cast<std::uint16_t>(machine)) + ", not x64 or x86"};
   }
   if (characteristics & 0x2000) return {ImageKind::Library, "it is a DLL, not a program"};
   if (!(characteristics & 0x0002)) return {ImageKind::NotPe, "its header does not mark it as executable"};
@@ -358,6 +346,7 @@ void planStart(Checking& checking) {
   }
   checkWorkingDirectory(checking, workingDirectory);
   if (!checking.report.failure && !isBatch) checkImage(checking, view);
+  if (!checking.report.failure && !isBatch) checkLibraries(checking, view, childPath);
   checking.report.launch = std::move(view);
 }
 

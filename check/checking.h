@@ -137,4 +137,8 @@ void checkBoxLanguage(Checking& checking);
 bool checkExecutable(Checking& checking);
 void planStart(Checking& checking);
 
+// check_libraries.cpp: the DLLs the game's program needs that this machine lacks, with the PATH
+// the game gets (TV083, TV084, TV082; the Windows tool only).
+void checkLibraries(Checking& checking, const LaunchView& view, const std::optional<std::string>& childPath);
+
 }  // namespace tollvane::check

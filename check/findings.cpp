@@ -254,6 +254,26 @@ constexpr FindingRule kRules[] = {
      "player's own folders, {LocalAppData}/…, {RoamingAppData}/…, {SavedGames}/… or {Documents}/…, which the launcher "
      "finds for the player who starts the game.",
      "`cwd=C:\\Users\\Administrator\\AppData\\Local\\X`, `stdout=C:\\Users\\Ada\\Documents\\log.txt`"},
+    {"TV082", E,
+     "a DLL the game's program (or one of its DLLs in its folder) imports is not on this machine, so the system cannot "
+     "start the game (0xC0000135; Windows tool); names the Visual C++ runtime's DLLs (msvcp140, vcruntime140, …) as such",
+     "The loader looks in the program's folder, the system and Windows folders, the working directory and PATH (and "
+     "resolves API sets); a DLL found nowhere ends the game before it runs, after the launcher has started it. For "
+     "the Visual C++ runtime install the Visual C++ Redistributable of its release and the game's machine (x64 or "
+     "x86); for any other DLL ship it in the program's folder. Run the Windows tool on the player's machine to see "
+     "what it lacks.",
+     "`msvcp140.dll` on a machine without the Visual C++ 2015–2022 Redistributable"},
+    {"TV083", E,
+     "a DLL of the game in its program's folder is built for another machine than the program (x86 for x64): the "
+     "system cannot start the game (0xC000007B; Windows tool)",
+     "The loader maps the DLL the program imports from its own folder and refuses one of the other machine. Ship "
+     "the DLLs built for the program's machine.",
+     "a 32-bit `bin/engine.dll` beside a 64-bit `bin/game.exe`"},
+    {"TV084", N,
+     "a DLL the game loads only when it first needs it (delay-loaded) is not on this machine (Windows tool)",
+     "The game starts, and fails when it first calls into the DLL, unless it does without. Ship it, or install what "
+     "provides it, if the game needs it.",
+     "a game that delay-loads `xinput1_4.dll` on a machine without it"},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/libraries.h"
 #include "launcher/known_folders.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -50,6 +51,22 @@ rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_vi
 bool machineChecksOutsidePaths();
 // GetFileAttributesW of a Windows path outside the install root; only where the machine checks.
 bool machineOutsidePathExists(const char16_t* userPath);
+
+// The system's DLL search for the game's program, as the loader makes it when the program starts
+// (the standard order, with safe DLL search): the program's folder, the system folder (SysWOW64
+// for a 32-bit program; the KnownDLLs all lie there), the 16-bit system folder, the Windows
+// folder, the working directory, then each folder of the game's PATH; a name of an API set
+// (api-ms-win-…, ext-ms-…) as the system's schema resolves it; the Visual C++ 2005 and 2008
+// runtimes also from the side-by-side store, where their redistributables put them.
+struct LibrarySearch {
+  std::string programFolder;                    // the local folder of the game's program
+  std::optional<std::string> workingDirectory;  // the local path of the game's working directory
+  std::optional<std::string> searchPath;        // the PATH the game gets
+  bool is64 = true;                             // a 64-bit program
+};
+// Whether this machine is the player's, so that the search can be made (Windows), or not (Linux).
+bool machineSearchesLibraries();
+check::FoundLibrary machineFindLibrary(const LibrarySearch& search, std::string_view name);
 
 // The player the Linux tool models for values that start at one of the player's own folders
 // ({LocalAppData} and the others): a profile folder <root>\<player> with Windows' usual layout.

@@ -64,6 +64,10 @@ rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_vi
 
 bool machineChecksOutsidePaths() { return false; }
 
+// The player's system folders and PATH are not on this machine.
+bool machineSearchesLibraries() { return false; }
+check::FoundLibrary machineFindLibrary(const LibrarySearch&, std::string_view) { return {}; }
+
 KnownFolderLookup machineKnownFolders(const PlayerProfile& profile) {
   return [profile](KnownFolder folder) -> Result<WinPath> { return modelledKnownFolder(profile, folder); };
 }
