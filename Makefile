@@ -23,16 +23,21 @@ release: setup
 # Every test of both targets: the portable logic on the host under the sanitizers, the Windows
 # build under Wine, and the end-to-end suite that runs the real tollvane.exe.
 # Both suites run even when the first one fails, so one run shows every failure.
+# Every CTest entry has a time limit (cmake/TestEntries.cmake); an entry without one fails at once.
 test: host windows release
+	@cmake -DBUILD_DIR=build/windows -P cmake/CheckTestTimeouts.cmake
+	@cmake -DBUILD_DIR=build/host -P cmake/CheckTestTimeouts.cmake
 	@status=0; \
 	ctest --preset windows || status=1; \
 	ctest --preset host || status=1; \
 	exit $$status
 
 test-host: host
+	@cmake -DBUILD_DIR=build/host -P cmake/CheckTestTimeouts.cmake
 	ctest --preset host
 
 test-windows: windows
+	@cmake -DBUILD_DIR=build/windows -P cmake/CheckTestTimeouts.cmake
 	ctest --preset windows
 
 demo: host windows

@@ -81,6 +81,7 @@ CheckReport run(Checking& checking, const CheckOptions& options) {
       checkLine(checking, line);
     });
     checkRepeatedKeys(checking);
+    checkLifeValues(checking);
     checkBoxLanguage(checking);
     if (checkExecutable(checking)) planStart(checking);
   } else if (checking.launcherTables) {

@@ -37,6 +37,10 @@ struct OutputFile {
   bool playersFolder = false;
   // Below one of the player's folders in plain names: the launcher makes its missing folders.
   bool createdAtStart = false;
+  // With keep=N: the names the earlier sessions' logs get, the newest first (out.1.txt …
+  // out.N.txt); none without keep, for a file that is no log in a folder, or for the second of
+  // two streams on one file, which is kept once.
+  std::vector<std::string> keptAs = {};
 };
 
 struct EnvironmentOverride {
@@ -70,6 +74,11 @@ struct LaunchView {
   std::vector<EnvironmentOverride> environment;  // in the order of the environment block
   std::optional<OutputFile> standardOutput;
   std::optional<OutputFile> standardError;
+  // The game's life after the start: wait=game, watch=SECONDS, keep=N as the launcher reads them.
+  bool waits = false;
+  std::optional<unsigned> watchSeconds;
+  unsigned keeps = 0;
+  bool hasLifeLines = false;  // the manifest has a wait, watch or keep line: the text shows the life
 };
 
 // The failure box the player would see, with its number in the launcher's catalogue (3 to 6).

@@ -10,9 +10,10 @@ namespace tollvane::check {
 namespace {
 
 // The keys the launcher knows, in the order the messages list them.
-constexpr ManifestKey kKeys[] = {ManifestKey::Exe,    ManifestKey::Cwd,    ManifestKey::Arg,
-                                 ManifestKey::Verbatim, ManifestKey::Env, ManifestKey::Stdout,
-                                 ManifestKey::Stderr, ManifestKey::Forward, ManifestKey::Language};
+constexpr ManifestKey kKeys[] = {ManifestKey::Exe,      ManifestKey::Cwd,    ManifestKey::Arg,
+                                 ManifestKey::Verbatim, ManifestKey::Env,    ManifestKey::Stdout,
+                                 ManifestKey::Stderr,   ManifestKey::Forward, ManifestKey::Language,
+                                 ManifestKey::Wait,     ManifestKey::Watch,  ManifestKey::Keep};
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDirective = "tollvane-check:";
@@ -163,6 +164,10 @@ void checkAppliedLine(Checking& checking, const ManifestLine& line) {
     return;
   }
   if (key == ManifestKey::Language) return;  // the one that counts is checked with the box's language
+  if (key == ManifestKey::Wait || key == ManifestKey::Watch || key == ManifestKey::Keep) {
+    checkLifeLine(checking, line);
+    return;
+  }
   if (key == ManifestKey::Env) {
     checkQuotes(checking, line, "env=" + std::string(line.envName), line.envValue,
                 valueColumn(line) + characterCount(line.envName) + 1);

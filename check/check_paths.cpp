@@ -32,17 +32,6 @@ std::vector<std::string_view> piecesOf(std::string_view value) {
   return pieces;
 }
 
-bool isDeviceName(std::string_view piece) {
-  std::string_view stem = piece.substr(0, piece.find('.'));
-  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (equalFoldingAscii(stem, device)) return true;
-  }
-  if (stem.size() == 4 && (equalFoldingAscii(stem.substr(0, 3), "COM") || equalFoldingAscii(stem.substr(0, 3), "LPT"))) {
-    return stem[3] >= '1' && stem[3] <= '9';
-  }
-  return false;
-}
 
 // How a relative value leaves the game folder, or nothing when it stays inside; `depth` is how
 // far below the game folder the value's base lies.
@@ -423,6 +412,18 @@ void checkProfilePath(Checking& checking, const ManifestLine& line, Place place)
 }
 
 }  // namespace
+
+bool isDeviceName(std::string_view piece) {
+  std::string_view stem = piece.substr(0, piece.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (equalFoldingAscii(stem, device)) return true;
+  }
+  if (stem.size() == 4 && (equalFoldingAscii(stem.substr(0, 3), "COM") || equalFoldingAscii(stem.substr(0, 3), "LPT"))) {
+    return stem[3] >= '1' && stem[3] <= '9';
+  }
+  return false;
+}
 
 bool checkPlayersFolderInValue(Checking& checking, const ManifestLine& line, std::string_view key,
                                std::string_view value, std::size_t column) {

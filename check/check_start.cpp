@@ -344,6 +344,11 @@ void planStart(Checking& checking) {
     view.batchScript = fromWide(script->units());
     checkBatchScript(checking, view);
   }
+  view.waits = plan.waitForGame;
+  view.watchSeconds = plan.watchSeconds;
+  view.keeps = plan.keepLogs;
+  view.hasLifeLines = !checking.lifeLines.empty();
+  checkLifeOfStart(checking, view);
   checkWorkingDirectory(checking, workingDirectory);
   if (!checking.report.failure && !isBatch) checkImage(checking, view);
   if (!checking.report.failure && !isBatch) checkLibraries(checking, view, childPath);

@@ -25,6 +25,19 @@ struct Place {
   std::optional<std::size_t> column = std::nullopt;
 };
 
+struct LifeLine {
+  std::size_t number;
+  bool read;  // a value the launcher reads: the last such line counts
+};
+
+struct IgnoredLifeLine {
+  std::size_t number;
+  ManifestKey key;
+  std::string value;
+  std::string why;  // why the launcher ignores it
+  std::string fix;
+};
+
 struct Checking {
   PlayerMachine machine;
   // The player's own folders that values name: the system's on Windows, the modelled ones on Linux.
@@ -57,6 +70,10 @@ struct Checking {
   // The launcher's whole command line (--launcher-command-line), and the launcher's file name.
   std::optional<std::string> launcherCommandLine = std::nullopt;
   std::string launcherName = "tollvane.exe";
+  // The wait, watch and keep lines in file order, and whether the launcher reads each one's value;
+  // those it ignores, with why, reported once the whole plan is known.
+  std::map<ManifestKey, std::vector<LifeLine>> lifeLines = {};
+  std::vector<IgnoredLifeLine> ignoredLifeLines = {};
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);
@@ -83,6 +100,9 @@ void checkRepeatedKeys(Checking& checking);
 
 // check_paths.cpp: path values and arguments (TV013, TV030 to TV039, TV044, TV070 to TV072, TV081).
 void checkPathValue(Checking& checking, const ManifestLine& line);
+// A piece that Windows takes for a device in any folder: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to
+// LPT9, CONIN$, CONOUT$, in any case, with any extension and blanks before it.
+bool isDeviceName(std::string_view piece);
 // The value written with the player's folder that a `%LOCALAPPDATA%`, `%APPDATA%`, `%USERPROFILE%`
 // or `%TEMP%` at its start stands for (`{LocalAppData}/...`); nothing for any other value.
 std::optional<std::string> playersFolderSpelling(std::string_view value);
@@ -128,6 +148,15 @@ void checkBatchScript(Checking& checking, const LaunchView& view);
 // the start would work without the launcher's own arguments.
 bool reportBatchRefusal(Checking& checking, const SystemError& error, const StartCommand& command,
                         bool byLauncherArguments);
+
+// check_life.cpp: the game's life after the start (TV023 and TV090 for the values, TV091 on the
+// batch route, TV092 for a keep with no log to keep).
+void checkLifeLine(Checking& checking, const ManifestLine& line);
+void checkLifeValues(Checking& checking);
+void checkLifeOfStart(Checking& checking, LaunchView& view);
+// The name an earlier session's log gets under keep=: `number` before the file name's extension
+// (game.log, 1: game.1.log; console, 2: console.2). Nothing for a path without a file name.
+std::optional<std::string> keptLogName(std::string_view path, unsigned number);
 
 // check_language.cpp: the language line (TV029) and the language the box would speak.
 void checkBoxLanguage(Checking& checking);

@@ -77,7 +77,7 @@ constexpr FindingRule kRules[] = {
     {"TV022", W, "a line without `=` that is not a comment",
      "The launcher ignores it. Start a comment with `#`, or write key=value.",
      "`just text`"},
-    {"TV023", W, "a repeated single-value key (`exe`, `cwd`, `stdout`, `stderr`, `language`); names the line that wins",
+    {"TV023", W, "a repeated single-value key (`exe`, `cwd`, `stdout`, `stderr`, `language`, `wait`, `watch`, `keep`); names the line that wins",
      "Only the last line of such a key counts. Remove the line that does not.",
      "`exe=old.exe` then `exe=game.exe`"},
     {"TV024", W, "a line that starts with `;`, which is no comment in this format",
@@ -274,6 +274,25 @@ constexpr FindingRule kRules[] = {
      "The game starts, and fails when it first calls into the DLL, unless it does without. Ship it, or install what "
      "provides it, if the game needs it.",
      "a game that delay-loads `xinput1_4.dll` on a machine without it"},
+    {"TV090", W,
+     "a `wait`, `watch` or `keep` value the launcher ignores: `wait` other than `game`, `watch` not 1 to 60, `keep` "
+     "not 0 to 9, in decimal digits alone",
+     "The launcher ignores the line, as it ignores an unknown key: no value turns waiting off, and another line's "
+     "value, if any, counts. Write wait=game, watch=1 to watch=60 (seconds), keep=0 to keep=9.",
+     "`wait=yes`, `watch=90`, `watch=10s`, `keep=10`"},
+    {"TV091", W,
+     "`wait=game` or `watch=` for a batch script: the status the launcher passes on or watches is the script's, "
+     "not necessarily the game's",
+     "The launcher waits for the command interpreter, whose exit status is that of the script's last command (9009 "
+     "when the program it starts is missing). Name the game's program as the exe, or have the script end with the "
+     "game's status.",
+     "`exe=start.bat` and `wait=game`"},
+    {"TV092", W,
+     "`keep=` with no log to keep: no `stdout` or `stderr` line, or one that is no file in a folder (a device, a "
+     "folder)",
+     "keep= renames the earlier sessions' output files; without an output file there is nothing to rename. Name the "
+     "log with stdout= (and stderr=), or remove the line.",
+     "`keep=2` and no `stdout` line; `keep=1` with `stdout=NUL`"},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/check.h"
 
@@ -24,6 +25,18 @@ struct CheckedFolder {
 };
 
 std::string formatReports(OutputFormat format, std::span<const CheckedFolder> folders);
+
+// output_life.cpp: one row for each part of the game's life after the start (wait=, watch=,
+// keep=), as every form shows it.
+struct LifeMember {
+  std::string_view label;        // the text report's: "Waits:"
+  std::string_view member;       // the member of JSON's `launch` and of the SARIF manifest's properties
+  std::string_view description;  // the JSON schema's
+  // The text report's value, and any lines below it (shown indented).
+  std::vector<std::string> (*text)(const LaunchView& launch);
+  std::string (*json)(const LaunchView& launch);  // the member's JSON value
+};
+std::span<const LifeMember> lifeMembers();
 
 // output_text.cpp
 std::string formatText(const CheckReport& report);

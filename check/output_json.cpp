@@ -13,11 +13,17 @@ std::string jsonBool(std::optional<bool> value) { return value ? (*value ? "true
 
 std::string jsonNumber(std::optional<std::size_t> value) { return value ? std::to_string(*value) : "null"; }
 
+std::string jsonStrings(const std::vector<std::string>& texts) {
+  std::string out;
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + jsonString(texts[i]);
+  return out;
+}
+
 std::string jsonOutputFile(const std::optional<OutputFile>& file) {
   if (!file) return "null";
   return "{\"path\": " + jsonString(file->path) + ", \"folderExists\": " + jsonBool(file->folderExists) +
          ", \"playersFolder\": " + jsonBool(file->playersFolder) + ", \"createdAtStart\": " +
-         jsonBool(file->createdAtStart) + "}";
+         jsonBool(file->createdAtStart) + ", \"keptAs\": [" + jsonStrings(file->keptAs) + "]}";
 }
 
 std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
@@ -45,7 +51,11 @@ std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {
            jsonString(entry.value) + ", \"replaces\": " + jsonOptional(entry.replaces) + "}";
   }
   out += "]," + in + "\"stdout\": " + jsonOutputFile(launch.standardOutput) + "," + in +
-         "\"stderr\": " + jsonOutputFile(launch.standardError) + "\n" + std::string(indent) + "}";
+         "\"stderr\": " + jsonOutputFile(launch.standardError);
+  for (const LifeMember& member : lifeMembers()) {
+    out += "," + in + jsonString(member.member) + ": " + member.json(launch);
+  }
+  out += "\n" + std::string(indent) + "}";
   return out;
 }
 

@@ -59,6 +59,26 @@ std::string sarifResult(const Finding& finding, const CheckReport& report, std::
          textObject(finding.message()) + ", \"locations\": [" + location + "]}";
 }
 
+// Each manifest whose launch the tool could plan, with the game's life after the start as its
+// properties.
+std::string sarifArtifacts(std::span<const CheckedFolder> folders) {
+  std::string out;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    const CheckReport& report = folders[i].report;
+    if (!report.launch) continue;
+    out += std::string(out.empty() ? "" : ",") + "\n        {\"location\": {\"uri\": " + jsonString(uriEscaped(report.manifest)) +
+           ", \"uriBaseId\": " + jsonString(baseId(i, folders.size())) + "}, \"properties\": {";
+    bool firstMember = true;
+    for (const LifeMember& member : lifeMembers()) {
+      out += std::string(firstMember ? "" : ", ") + jsonString(member.member) + ": " + member.json(*report.launch);
+      firstMember = false;
+    }
+    out += "}}";
+  }
+  if (out.empty()) return {};
+  return "      \"artifacts\": [" + out + "\n      ],\n";
+}
+
 }  // namespace
 
 std::string formatSarif(std::span<const CheckedFolder> folders) {
@@ -76,6 +96,7 @@ std::string formatSarif(std::span<const CheckedFolder> folders) {
     first = false;
   }
   out += first ? "},\n" : "\n      },\n";
+  out += sarifArtifacts(folders);
   out += "      \"results\": [";
   first = true;
   for (std::size_t i = 0; i < folders.size(); ++i) {

@@ -92,6 +92,15 @@ std::string planText(const LaunchView& launch) {
   }
   out += "Standard output:   " + outputLine(launch.standardOutput, "stdout") + "\n";
   out += "Standard error:    " + outputLine(launch.standardError, "stderr") + "\n";
+  // Only a manifest that says something of the game's life has these lines.
+  if (launch.hasLifeLines) {
+    for (const LifeMember& member : lifeMembers()) {
+      std::string label(member.label);
+      label.resize(19, ' ');
+      const std::vector<std::string> lines = member.text(launch);
+      for (std::size_t i = 0; i < lines.size(); ++i) out += (i == 0 ? label : "  ") + shownText(lines[i]) + "\n";
+    }
+  }
   return out;
 }
 

@@ -13,7 +13,9 @@
 
 #include "check/findings.h"
 #include "check/options.h"
+#include "check/output.h"
 #include "launcher/manifest.h"
+#include "tests/support/json.h"
 
 namespace tollvane::check {
 namespace {
@@ -43,6 +45,23 @@ TEST(Docs, FindingsTableIsTheCodesTable) {
   EXPECT_EQ(shown, findingsMarkdownTable()) << "the findings table of docs/tollvane-check.md differs from "
                                                "check/findings.cpp; the table as the code has it:\n"
                                             << findingsMarkdownTable();
+}
+
+// The game's life after the start comes from one table: the schema describes each of its JSON
+// members with the table's words and requires them, and the JSON page lists them.
+TEST(Docs, TheLifeMembersAreTheTablesInTheSchemaAndOnThePage) {
+  std::optional<json::Value> schema = json::parse(readFile(kSource / "docs/tollvane-check.schema.json"));
+  ASSERT_TRUE(schema) << "docs/tollvane-check.schema.json is no JSON";
+  const json::Value& launch = (*schema)["definitions"]["launch"];
+  const std::string page = readFile(kSource / "docs/tollvane-check.md");
+  for (const LifeMember& member : lifeMembers()) {
+    SCOPED_TRACE(std::string(member.member));
+    const std::string name(member.member);
+    EXPECT_EQ(launch["properties"][name]["description"].text, member.description);
+    const std::vector<json::Value>& required = launch["required"].items;
+    EXPECT_TRUE(std::any_of(required.begin(), required.end(), [&](const json::Value& item) { return item.text == name; }));
+    EXPECT_NE(page.find("`launch." + name + "`"), std::string::npos) << "docs/tollvane-check.md's table of members";
+  }
 }
 
 TEST(Docs, UsageIsTheToolsOwn) {
