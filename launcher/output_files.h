@@ -56,6 +56,12 @@ bool isCheckedOutputPath(std::string_view path);
 
 #ifdef _WIN32
 
+// What an output file's path holds before the start touches it (rule 1 above): nothing, a file,
+// a file another process writes (a running game's log, left as it is), or what cannot be told (a
+// device path, an error other than a missing file or a sharing violation).
+enum class OutputFileState { Absent, Present, Written, Unknown };
+OutputFileState outputFileState(std::string_view path);
+
 struct OutputFiles {
   FileHandle standardOutput;  // empty: the stream goes to the null device
   FileHandle standardError;   // empty when absent, or when the error stream shares the output file

@@ -6,10 +6,6 @@
 #include "platform/win32_constants.h"
 
 namespace tollvane {
-namespace {
-
-// What an output file's path holds before the start touches it.
-enum class OutputFileState { Absent, Present, Written, Unknown };
 
 // Rule 1 of output_files.h: an open that admits no writer, closed at once.
 OutputFileState outputFileState(std::string_view path) {
@@ -24,6 +20,8 @@ OutputFileState outputFileState(std::string_view path) {
   if (*code == win32::kErrorFileNotFound || *code == win32::kErrorPathNotFound) return OutputFileState::Absent;
   return OutputFileState::Unknown;
 }
+
+namespace {
 
 // Rule 2: the earlier logs move up by one, the oldest first. A kept log that is not there moves
 // nothing; a rename that fails otherwise stops the rotation, so that nothing is renamed over a log
