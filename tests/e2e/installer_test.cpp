@@ -212,7 +212,8 @@ const Recipe kRecipes[] = {
      "env=DEMO_DIFFICULTY=hard\n"
      "env=DEMO_DATA=" + kFolder + "\\data\n"
      "stdout={LocalAppData}/Tollvane/Demo/logs/game.log\n"
-     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n",
+     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n"
+     "keep=1\n",
      {"DEMO_DATA=" + kFolder + "\\data"}},
     {"Msi", "tollvane-demo.msi", Kind::Msi, "", {}},
 };
