@@ -156,6 +156,8 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
   EXPECT_EQ(manifest, recipe.manifest.empty() ? readWholeFile(paths.source / "examples/demo/launch.txt")
                                               : recipe.manifest);
   EXPECT_EQ(shortcuts().size(), 1u) << "the Start menu entry";
+  EXPECT_EQ(readWholeFile(installed() / "tollvane-LICENSE.txt"), readWholeFile(paths.source / "LICENSE"))
+      << "the launcher's licence beside it";
 
   // tollvane-check on the installed folder, as docs/studio.md asks a studio to run it on a test
   // install: nothing but notes.
@@ -210,7 +212,8 @@ const Recipe kRecipes[] = {
      "env=DEMO_DIFFICULTY=hard\n"
      "env=DEMO_DATA=" + kFolder + "\\data\n"
      "stdout={LocalAppData}/Tollvane/Demo/logs/game.log\n"
-     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n",
+     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n"
+     "keep=1\n",
      {"DEMO_DATA=" + kFolder + "\\data"}},
     {"Msi", "tollvane-demo.msi", Kind::Msi, "", {}},
 };
