@@ -193,16 +193,15 @@ class ReleaseInstallerTest : public LauncherTest {
         std::string line = setup + " /S";
         for (const std::string& option : options) line += " " + option;
         if (!target.empty()) line += " /D=" + target;
-        writeWithFolders(folder_ / "setup-line.txt", line + "\n");
-        return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file",
-                     windowsPathOf(folder_ / "setup-line.txt")},
-                    "install", environment);
+        return startExactly(line, environment);
       }
       case Kind::Msi: {
-        std::vector<std::string> command = {"msiexec", "/i", setup, "/qn"};
-        if (!target.empty()) command.push_back("INSTALLDIR=" + target);
-        command.insert(command.end(), options.begin(), options.end());
-        return wine(command, "install", environment);
+        // A property's value in quotes after its =, as a player types it (Wine 10's msiexec, as
+        // Windows', takes no "NAME=value" quoted whole, which Wine would make of an argument).
+        std::string line = "C:\\windows\\system32\\msiexec.exe /i " + setup + " /qn";
+        if (!target.empty()) line += " INSTALLDIR=\"" + target + "\"";
+        for (const std::string& option : options) line += " " + option;
+        return startExactly(line, environment);
       }
       case Kind::Inno: {
         std::vector<std::string> command = {setup, "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART"};
@@ -212,6 +211,14 @@ class ReleaseInstallerTest : public LauncherTest {
       }
     }
     return {};
+  }
+
+  // A Windows program started with exactly this command line, through tollvane-start's line file.
+  ExitStatus startExactly(const std::string& line, const std::vector<std::pair<std::string, std::string>>& environment) {
+    writeWithFolders(folder_ / "setup-line.txt", line + "\n");
+    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file",
+                 windowsPathOf(folder_ / "setup-line.txt")},
+                "install", environment);
   }
 
   // The silent uninstall of what `key` installed: the folder for NSIS and Inno Setup, whose

@@ -73,6 +73,15 @@ class InstallFolderTest : public LauncherTest {
     return wine(command, "install");
   }
 
+  // msiexec /i with INSTALLDIR="..." as a player types it, on an exact command line through
+  // tollvane-start's line file: Wine 10's msiexec, as Windows', refuses a "NAME=value" quoted
+  // whole (1639), which is what Wine makes of an argument with a blank.
+  ExitStatus installWithMsiexec(const std::string& setupFile, const std::string& folder) {
+    std::filesystem::path line = folder_ / "msiexec-line.txt";
+    writeFile(line, "C:\\windows\\system32\\msiexec.exe /i " + setupFile + " /qn INSTALLDIR=\"" + folder + "\"\n");
+    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file", windowsPathOf(line)}, "install");
+  }
+
   // tollvane-check --format json on a folder; nothing when it gave no report.
   std::optional<json::Value> check(const std::string& gameFolder) {
     ExitStatus status = wine({checkTool().string(), "--format", "json", gameFolder}, "check");
@@ -112,7 +121,7 @@ class InstallerTest : public InstallFolderTest, public ::testing::WithParamInter
   void install() {
     ExitStatus status = GetParam().kind == Kind::Nsis
                             ? installWithNsis(setupFile())
-                            : wine({"msiexec", "/i", setupFile(), "/qn", "INSTALLDIR=" + kFolder}, "install");
+                            : installWithMsiexec(setupFile(), kFolder);
     ASSERT_FALSE(status.timedOut);
     ASSERT_EQ(status.code, 0) << readWholeFile(folder_ / "install.err");
     ASSERT_TRUE(std::filesystem::is_regular_file(installed() / "tollvane.exe"));
@@ -364,7 +373,7 @@ class StudioInstallerTest : public InstallFolderTest {
       case StudioKind::Nsis:
         return startExactly(setup + " /S /D=" + target);
       case StudioKind::Msi:
-        return wine({"msiexec", "/i", setup, "/qn", "INSTALLDIR=" + target}, "install");
+        return installWithMsiexec(setup, target);
       case StudioKind::Inno:
         return inno({setup, "/VERYSILENT", "/SUPPRESSMSGBOXES", "/DIR=" + target}, "install");
     }
