@@ -1,6 +1,6 @@
-// The words of the failure box: its caption and the five texts of its own, each a string in the
-// launcher's string tables (one table per language), the language chosen for the player, and
-// the fallbacks when a table lacks a text.
+// The words of the box: its caption and its texts (messages 2 to 7, and the reasons message 7
+// gives), each a string in the launcher's string tables (one table per language), the language
+// chosen for the player, and the fallbacks when a table lacks a text.
 #pragma once
 
 #include <array>

@@ -48,13 +48,24 @@ std::string statusDisplay(std::uint32_t status) {
   return text;
 }
 
+std::string_view withoutTitleLine(std::string_view text) {
+  if (!text.starts_with('{')) return text;
+  const std::size_t lineEnd = text.find('\n');
+  if (lineEnd == std::string_view::npos) return text;
+  std::string_view title = text.substr(0, lineEnd);
+  if (title.ends_with('\r')) title.remove_suffix(1);
+  std::string_view rest = text.substr(lineEnd + 1);
+  if (!title.ends_with('}') || title.find_first_of("{}", 1) != title.size() - 1 || rest.empty()) return text;
+  return rest;
+}
+
 std::string stoppedText(const BoxTexts& texts, std::uint32_t status, bool batchScript, std::string_view program,
                         StatusTextLookup systemText) {
   std::string reason;
   if (std::optional<BoxText> named = namedStatusReason(status, batchScript)) {
     reason = textOf(texts, *named);
   } else if (std::optional<std::string> text = systemText(status); text && !text->empty()) {
-    reason = systemTextWithInserts(*text, program);
+    reason = systemTextWithInserts(withoutTitleLine(*text), program);
   } else {
     reason = textOf(texts, BoxText::NoStatusText);
   }

@@ -36,6 +36,11 @@ std::optional<BoxText> namedStatusReason(std::uint32_t status, bool batchScript)
 // programs give, also in decimal, as they are usually written: "0x00002331 (9009)".
 std::string statusDisplay(std::uint32_t status);
 
+// A status text without its first line when that is a title in braces ("{Entry Point Not
+// Found}", "{EXCEPTION}"): Windows shows it as the caption of its own box, and in the text of ours
+// it would read as a placeholder.
+std::string_view withoutTitleLine(std::string_view text);
+
 // Message 7's text in the given words: the frame with the status's sentence from the table; or
 // the system's own text for the status (`systemText`, exitStatusText on Windows) with its inserts
 // put into words, "%1" the game's file name `program`; or the words for a status without text.

@@ -29,9 +29,26 @@ std::vector<LogRename> keepRenames(std::string_view path, unsigned keep) {
   return renames;
 }
 
+namespace {
+
+// `text` in any ASCII letter case is `lowerCase`: share names are compared so.
+bool equalIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) {
+  if (text.size() != lowerCase.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lowerCase[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool isCheckedOutputPath(std::string_view path) {
   std::optional<PathPrefix> prefix = parsePrefix(path);
-  return prefix && prefix->kind != PathPrefixKind::Device && prefix->kind != PathPrefixKind::ExtendedName;
+  if (!prefix || prefix->kind == PathPrefixKind::Device || prefix->kind == PathPrefixKind::ExtendedName) return false;
+  // A server's pipes and mailslots have share names of their own (\\server\pipe\name): devices too.
+  const bool share = prefix->kind == PathPrefixKind::UncShare || prefix->kind == PathPrefixKind::ExtendedUnc;
+  return !share || (!equalIgnoringAsciiCase(prefix->share, "pipe") && !equalIgnoringAsciiCase(prefix->share, "mailslot"));
 }
 
 }  // namespace tollvane

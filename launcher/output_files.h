@@ -10,15 +10,17 @@
 //    stream goes to the null device, both streams when stdout and stderr name that file. A
 //    program that only reads the file with the usual sharing (an editor, a log viewer) does not
 //    count. Only paths on a drive or a share are looked at so; a device path (\.\, or \?\ other
-//    than a drive or UNC path) is opened as before, so that a pipe is not connected to twice.
+//    than a drive or UNC path, or a server's \\server\pipe\ and \\server\mailslot\) is opened as
+//    before, so that a pipe is not connected to twice.
 // 2. With "keep=N" (1 to 9) and the file there, the earlier sessions' logs move up by one, the
 //    number before the extension: game.(N-1).log becomes game.N.log (replacing the oldest), ...,
 //    game.log becomes game.1.log; a name without extension gets the number at its end (console
 //    becomes console.1). Logs numbered above N are left alone. A file that is not there moves
-//    nothing, so that stdout and stderr naming one file (by any spelling) keep it once. When a
-//    rename fails (a kept log held open without delete sharing), the ones after it are not made,
-//    so that no kept log is renamed over, and a log that could not be kept is cut as without
-//    "keep". "keep=0" (or no keep line) keeps nothing: the file is cut, as it always was.
+//    nothing, so that stdout and stderr naming one file (by any spelling) keep it once. A log
+//    that cannot be renamed (held open without delete sharing, as log viewers hold it) is copied
+//    to its new name instead. When that fails too, the renames after it are not made, so that no
+//    kept log is replaced, and a log that could not be kept is cut as without "keep". "keep=0"
+//    (or no keep line) keeps nothing: the file is cut, as it always was.
 // 3. The file is created or cut to length 0 for writing (sharing everything, as always).
 #pragma once
 

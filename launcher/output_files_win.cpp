@@ -24,15 +24,16 @@ OutputFileState outputFileState(std::string_view path) {
 namespace {
 
 // Rule 2: the earlier logs move up by one, the oldest first. A kept log that is not there moves
-// nothing; a rename that fails otherwise stops the rotation, so that nothing is renamed over a log
-// that could not move on.
+// nothing. A log that cannot be renamed, because a viewer holds it open without letting it be, is
+// copied instead; when that fails too the rotation stops, so that nothing is renamed or copied
+// over a log that could not move on.
 void keepEarlierLogs(std::string_view path, unsigned keep) {
   for (const LogRename& rename : keepRenames(path, keep)) {
     Result<void> renamed = renameFile(rename.from.view(), rename.to.view());
     if (renamed) continue;
     const std::int32_t* code = renamed.error().osCode();
     if (code != nullptr && *code == win32::kErrorFileNotFound) continue;
-    return;
+    if (!copyFile(rename.from.view(), rename.to.view())) return;
   }
 }
 

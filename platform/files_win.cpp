@@ -100,6 +100,15 @@ Result<void> renameFile(std::string_view from, std::string_view to) {
   return {};
 }
 
+Result<void> copyFile(std::string_view from, std::string_view to) {
+  auto wideFrom = fileApiPath(from);
+  if (!wideFrom) return std::unexpected(wideFrom.error());
+  auto wideTo = fileApiPath(to);
+  if (!wideTo) return std::unexpected(wideTo.error());
+  if (!CopyFileW(wideFrom->c_str(), wideTo->c_str(), FALSE)) return std::unexpected(lastOsError());
+  return {};
+}
+
 // Metadata and identity.
 
 namespace {

@@ -272,6 +272,34 @@ TEST_F(GameLifeTest, WatchEndsWithZeroWhileTheGameRunsOn) {
   EXPECT_TRUE(waitForFile(done, 30s));
 }
 
+// Both keys: the watch decides the box, the wait when the launcher ends. A game still running when
+// the watch is over is waited for silently; a game that stops at once gets its box, and what it
+// started still keeps the launcher after the box is closed. The status is the game's either way.
+TEST_F(GameLifeTest, WatchAndWaitTogether) {
+  {
+    SCOPED_TRACE("the game runs on past the watch");
+    std::unique_ptr<GameFolder> game = gameWithProbe("exe=probe.exe\nwatch=1\nwait=game\n", "-past");
+    StoreView view = startAsStore(*game, {.environment = {{"PROBE_HOLD_MS", "4000"}, {"PROBE_EXIT_STATUS", "5"}}});
+    EXPECT_EQ(view.status(), 5u);
+    EXPECT_TRUE(std::filesystem::exists(game->root() / "report.txt.done")) << "the launcher ended with the watch";
+  }
+  {
+    SCOPED_TRACE("the game crashes at once, its child runs on");
+    std::unique_ptr<GameFolder> game = gameWithProbe("exe=probe.exe\nwatch=10\nwait=game\n", "-crash");
+    StoreView view;
+    BoxRun run = startAsStoreExpectingBox(
+        *game, {.environment = {{"PROBE_CHILD_MS", "6000"}, {"PROBE_EXIT_STATUS", "0xC0000005"}}}, view);
+    EXPECT_EQ(view.status(), 0xC0000005u);
+    ASSERT_EQ(run.texts.size(), 1u);
+    EXPECT_EQ(run.texts[0].utf8(), stoppedBoxText(0xC0000005, false));
+    std::optional<probe::ProbeReport> report = waitForReport(game->root() / "report.txt", 1s);
+    ASSERT_TRUE(report && report->childPid);
+    EXPECT_NE(*report->childPid, 0u) << "the game could not start its child";
+    EXPECT_TRUE(std::filesystem::exists(game->root() / "report.txt.child.done"))
+        << "the launcher ended with the box, before the game's child";
+  }
+}
+
 // keep=2 after three starts: the last session's log, the one before in game.1.log, the first in
 // game.2.log; a fourth start drops the first. A start that fails after the game check keeps them.
 TEST_F(GameLifeTest, KeepKeepsTheEarlierSessionsLogs) {

@@ -18,7 +18,16 @@ namespace tollvane {
 namespace {
 
 const std::filesystem::path kSource = TOLLVANE_SOURCE_DIR;
-const std::filesystem::path kWork = std::filesystem::path(TOLLVANE_PIPELINE_WORK) / "action";
+// The running test's own work folder: CTest runs this program's entries side by side, and two
+// tests writing the same files (the step's output, the report, the runner's folder) would read
+// each other's.
+std::filesystem::path work() {
+  std::filesystem::path folder = std::filesystem::path(TOLLVANE_PIPELINE_WORK) / "action";
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    folder /= std::string(test->test_suite_name()) + "." + test->name();
+  }
+  return folder;
+}
 const std::filesystem::path kValidator = std::filesystem::path(TOLLVANE_TEST_TOOLS) / "action-validator";
 
 std::string readFile(const std::filesystem::path& path) {
@@ -40,8 +49,8 @@ struct Outcome {
 
 Outcome run(std::vector<std::string> argv, std::vector<std::pair<std::string, std::string>> environment,
         const std::string& name, std::chrono::minutes timeout = std::chrono::minutes(2)) {
-  std::filesystem::create_directories(kWork);
-  const std::filesystem::path output = kWork / (name + ".out");
+  std::filesystem::create_directories(work());
+  const std::filesystem::path output = work() / (name + ".out");
   e2e::ProcessOptions options{.argv = std::move(argv),
                               .setEnvironment = std::move(environment),
                               .standardOutput = output,
@@ -75,8 +84,8 @@ TEST(Action, IsValidAndABrokenCopyIsNot) {
   std::size_t runs = broken.find("\nruns:");
   ASSERT_NE(runs, std::string::npos);
   broken.replace(runs, 6, "\nrunz:");
-  writeFile(kWork / "broken" / "action.yml", broken);
-  Outcome invalid = run({kValidator.string(), (kWork / "broken" / "action.yml").string()}, {}, "validate-broken");
+  writeFile(work() / "broken" / "action.yml", broken);
+  Outcome invalid = run({kValidator.string(), (work() / "broken" / "action.yml").string()}, {}, "validate-broken");
   EXPECT_EQ(invalid.status.code, 1) << invalid.output;
   EXPECT_NE(invalid.output.find("\"actionType\": \"action\""), std::string::npos) << invalid.output;
 }
@@ -96,26 +105,26 @@ class ActionCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const Folder& folder : kFolders) {
-      writeFile(kWork / "games" / folder.name / "installer" / "launch.txt", folder.manifest);
-      std::filesystem::create_directories(kWork / "games" / folder.name / "bin");
+      writeFile(work() / "games" / folder.name / "installer" / "launch.txt", folder.manifest);
+      std::filesystem::create_directories(work() / "games" / folder.name / "bin");
       std::filesystem::copy_file(std::filesystem::path(TOLLVANE_WINDOWS_BUILD) / "tests" / "probe.exe",
-                                 kWork / "games" / folder.name / "bin" / "game.exe",
+                                 work() / "games" / folder.name / "bin" / "game.exe",
                                  std::filesystem::copy_options::overwrite_existing);
     }
   }
 
   Outcome check(const std::string& folder, const std::string& options, const std::string& tool = TOLLVANE_CHECK_TOOL) {
-    const std::filesystem::path output = kWork / (folder + ".output");
+    const std::filesystem::path output = work() / (folder + ".output");
     std::filesystem::remove(output);
-    std::filesystem::remove(kWork / "report.sarif");
+    std::filesystem::remove(work() / "report.sarif");
     Outcome result = run({"bash", (kSource / "scripts" / "action-check").string()},
-                     {{"INPUT_FOLDER", (kWork / "games" / folder).string()},
+                     {{"INPUT_FOLDER", (work() / "games" / folder).string()},
                       {"INPUT_OPTIONS", options},
                       {"INPUT_TOLLVANE_CHECK", tool},
-                      {"INPUT_SARIF", (kWork / "report.sarif").string()},
+                      {"INPUT_SARIF", (work() / "report.sarif").string()},
                       {"GITHUB_ACTION_PATH", kSource.string()},
                       {"GITHUB_OUTPUT", output.string()},
-                      {"RUNNER_TEMP", (kWork / "runner").string()}},
+                      {"RUNNER_TEMP", (work() / "runner").string()}},
                      "check-" + folder, std::chrono::minutes(15));
     outputs_ = readFile(output);
     return result;
@@ -147,8 +156,8 @@ TEST_F(ActionCheckTest, ReportsTheStatusTheJobFailsByAndWritesSarif) {
     Outcome result = check(c.folder, c.options);
     EXPECT_EQ(result.status.code, 0) << "the step itself fails only when the check cannot run\n" << result.output;
     EXPECT_NE(outputs_.find("status=" + std::to_string(c.status) + "\n"), std::string::npos) << outputs_;
-    EXPECT_NE(outputs_.find("sarif=" + (kWork / "report.sarif").string() + "\n"), std::string::npos) << outputs_;
-    const std::string sarif = readFile(kWork / "report.sarif");
+    EXPECT_NE(outputs_.find("sarif=" + (work() / "report.sarif").string() + "\n"), std::string::npos) << outputs_;
+    const std::string sarif = readFile(work() / "report.sarif");
     std::optional<json::Value> report = json::parse(sarif);
     ASSERT_TRUE(report) << sarif;
     EXPECT_EQ((*report)["version"].text, "2.1.0");
@@ -172,7 +181,7 @@ TEST_F(ActionCheckTest, RefusesWhatItCannotRun) {
   const Case cases[] = {
       {"clean", "--format=json", TOLLVANE_CHECK_TOOL, "the action chooses the format itself"},
       {"absent", "", TOLLVANE_CHECK_TOOL, "is no folder"},
-      {"clean", "", (kWork / "no-such-tool").string(), "is no program"},
+      {"clean", "", (work() / "no-such-tool").string(), "is no program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
@@ -187,12 +196,12 @@ TEST_F(ActionCheckTest, RefusesWhatItCannotRun) {
 // Given no tollvane-check, the step builds one from the action's own source (as a hosted runner
 // does with this repository), without the tests, and checks with it.
 TEST_F(ActionCheckTest, BuildsTollvaneCheckFromTheSourceWhenGivenNone) {
-  std::filesystem::remove_all(kWork / "runner");
+  std::filesystem::remove_all(work() / "runner");
   Outcome result = check("error", "", "");
   EXPECT_EQ(result.status.code, 0) << result.output;
   EXPECT_NE(result.output.find("building tollvane-check from " + kSource.string()), std::string::npos) << result.output;
-  EXPECT_TRUE(std::filesystem::exists(kWork / "runner" / "tollvane-check-build" / "tollvane-check"));
-  EXPECT_FALSE(std::filesystem::exists(kWork / "runner" / "tollvane-check-build" / "tests")) << "the tests were built too";
+  EXPECT_TRUE(std::filesystem::exists(work() / "runner" / "tollvane-check-build" / "tollvane-check"));
+  EXPECT_FALSE(std::filesystem::exists(work() / "runner" / "tollvane-check-build" / "tests")) << "the tests were built too";
   EXPECT_NE(outputs_.find("status=1\n"), std::string::npos) << outputs_;
 }
 

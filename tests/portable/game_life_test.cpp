@@ -45,8 +45,11 @@ TEST(StatusDisplay, HexadecimalWithTheDecimalOfASmallStatus) {
 }
 
 std::optional<std::string> noSystemText(std::uint32_t) { return std::nullopt; }
+// Windows' own texts for these statuses, as ntdll's and the system's message tables hold them.
 std::optional<std::string> entryPointText(std::uint32_t status) {
-  if (status == 0xC0000139) return "The procedure entry point %hs could not be located in the dynamic link library %hs.";
+  if (status == 0xC0000139) {
+    return "{Entry Point Not Found}\r\nThe procedure entry point %hs could not be located in the dynamic link library %hs.";
+  }
   if (status == 193) return "%1 is not a valid Win32 application.";
   if (status == 5) return "";
   return std::nullopt;
@@ -73,6 +76,24 @@ TEST(StoppedText, TheTablesSentenceElseTheSystemsTextElseTheWordsForNoText) {
               "The game stopped right after it started.\n\nWindows has no description of this status.\n\nExit status: " +
                   statusDisplay(status));
   }
+}
+
+// A status text's first line in braces is its title, which Windows' own boxes show as their caption:
+// the player's box leaves it out rather than show it as a placeholder. Anything else stays.
+TEST(StoppedText, TheTitleLineOfAStatusTextIsLeftOut) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"{EXCEPTION}\r\nInteger division by zero.", "Integer division by zero."},
+      {"{EXCEPTION}\r\nBreakpoint\r\nA breakpoint has been reached.", "Breakpoint\r\nA breakpoint has been reached."},
+      {"{Application Exit by CTRL+C}\nThe application terminated as a result of a CTRL+C.",
+       "The application terminated as a result of a CTRL+C."},
+      {"{Data Error}", "{Data Error}"},                        // a title alone: nothing else to show
+      {"{Data Error}\r\n", "{Data Error}\r\n"},
+      {"A heap has been corrupted.", "A heap has been corrupted."},
+      {"{a} and {b}\nrest", "{a} and {b}\nrest"},              // braces, but no title line
+      {" {Title}\nrest", " {Title}\nrest"},
+      {"{Title} more\nrest", "{Title} more\nrest"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(withoutTitleLine(text), shown) << text;
 }
 
 // A studio's messages file gives message 7 and each sentence in its own words, language by language.

@@ -45,6 +45,10 @@ TEST(CheckedOutputPath, FilesOnDrivesAndSharesButNoDevice) {
       {"C:\\G\\game.log", true},         {"\\\\?\\C:\\G\\game.log", true},   {"\\\\srv\\share\\game.log", true},
       {"\\\\?\\UNC\\srv\\share\\x", true}, {"\\\\.\\pipe\\game-log", false}, {"\\\\.\\NUL", false},
       {"\\\\?\\pipe\\game-log", false},  {"relative.log", false},
+      // A server's pipes and mailslots, the local one's too, by its name: devices, not shares.
+      {"\\\\localhost\\pipe\\game-log", false}, {"\\\\srv\\PIPE\\game-log", false},
+      {"\\\\?\\UNC\\srv\\pipe\\game-log", false}, {"\\\\srv\\mailslot\\log", false},
+      {"\\\\srv\\pipes\\game.log", true}, {"\\\\srv\\share\\pipe\\game.log", true},
   };
   for (const auto& [path, checked] : cases) EXPECT_EQ(isCheckedOutputPath(path), checked) << path;
 }

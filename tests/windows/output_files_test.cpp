@@ -198,16 +198,37 @@ TEST_F(OutputFilesTest, KeepZeroCutsTheLogAsWithoutKeep) {
   EXPECT_FALSE(contentOf("game.1.log"));
 }
 
-// A kept log held open without delete sharing cannot move on: nothing is renamed over it, and the
-// log itself is cut as without keep, so that this session still has its log.
-TEST_F(OutputFilesTest, ARenameThatFailsStopsTheRotation) {
+// A log held open by a program that does not let it be renamed (a log viewer or a tail that
+// shares reading and writing but not deleting, as most do) is copied to its kept name instead:
+// every session is still kept, and this one's log starts empty.
+TEST_F(OutputFilesTest, ALogThatCannotBeRenamedIsKeptByACopy) {
+  for (const char* held : {"game.log", "game.1.log"}) {
+    SCOPED_TRACE(held);
+    writeFile("game.log", "session 3");
+    writeFile("game.1.log", "session 2");
+    writeFile("game.2.log", "session 1");
+    FileHandle viewer = hold(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    OutputFiles files = openOutputFiles(planWith("game.log", std::nullopt, 2), folder);
+    EXPECT_TRUE(files.standardOutput);
+    files = OutputFiles();
+    viewer.reset();
+    EXPECT_EQ(contentOf("game.log"), "");
+    EXPECT_EQ(contentOf("game.1.log"), "session 3");
+    EXPECT_EQ(contentOf("game.2.log"), "session 2");
+  }
+}
+
+// A kept log that can be neither renamed nor written (held without any sharing): nothing is
+// renamed or copied over it, and the log itself is cut as without keep, so that this session
+// still has its log.
+TEST_F(OutputFilesTest, AKeptLogThatCannotMoveOnStopsTheRotation) {
   writeFile("game.log", "session 3");
   writeFile("game.1.log", "session 2");
-  FileHandle editor = hold("game.1.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  FileHandle holder = hold("game.1.log", GENERIC_READ, 0);
   OutputFiles files = openOutputFiles(planWith("game.log", std::nullopt, 2), folder);
   EXPECT_TRUE(files.standardOutput);
   files = OutputFiles();
-  editor.reset();
+  holder.reset();
   EXPECT_EQ(contentOf("game.1.log"), "session 2");
   EXPECT_FALSE(contentOf("game.2.log"));
   EXPECT_EQ(contentOf("game.log"), "");
