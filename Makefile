@@ -98,10 +98,11 @@ windows-kit: windows
 	@bash scripts/windows-kit build
 
 # Installers (NSIS, MSI, Inno Setup where its compiler runs) in build/installers/: of the studio's
-# game with INSTALLERS_GAME_FOLDER, INSTALLERS_NAME, INSTALLERS_PUBLISHER, INSTALLERS_VERSION and
-# INSTALLERS_SCOPE (per-machine or per-user); of the demo game without them (see scripts/installers).
+# game with INSTALLERS_GAME_FOLDER, INSTALLERS_NAME, INSTALLERS_PUBLISHER, INSTALLERS_VERSION,
+# INSTALLERS_SCOPE (per-machine or per-user), INSTALLERS_PREREQUISITES and INSTALLERS_KINDS; of the
+# demo game without them (see scripts/installers).
 export INSTALLERS_GAME_FOLDER INSTALLERS_NAME INSTALLERS_PUBLISHER INSTALLERS_VERSION INSTALLERS_SCOPE \
-       INSTALLERS_LAUNCHER INSTALLERS_GAME
+       INSTALLERS_PREREQUISITES INSTALLERS_KINDS INSTALLERS_LAUNCHER INSTALLERS_GAME
 installers: windows
 	@bash scripts/installers
 

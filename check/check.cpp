@@ -7,6 +7,7 @@
 
 #include "check/checking.h"
 #include "check/text.h"
+#include "launcher/game_life.h"
 #include "launcher/launcher.h"
 #include "platform/files.h"
 #include "platform/win32_constants.h"
@@ -40,6 +41,16 @@ void Checking::fail(const LaunchFailure& failure) {
   std::optional<std::string> caption;
   if (launcherTables) caption = textOf(texts.texts, BoxText::Caption);
   report.failure = PredictedFailure{failure.message, failureText(failure, texts.texts), std::move(caption)};
+}
+
+void Checking::failStopped(std::uint32_t status) {
+  const ResolvedTexts texts = boxTexts();
+  std::optional<std::string> caption;
+  if (launcherTables) caption = textOf(texts.texts, BoxText::Caption);
+  report.failure = PredictedFailure{7,
+                                    stoppedText(texts.texts, status, false, plan.exe ? plan.exe->view() : "",
+                                                exitStatusText),
+                                    std::move(caption)};
 }
 
 ResolvedTexts Checking::boxTexts() const {

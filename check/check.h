@@ -41,6 +41,9 @@ struct OutputFile {
   // out.N.txt); none without keep, for a file that is no log in a folder, or for the second of
   // two streams on one file, which is kept once.
   std::vector<std::string> keptAs = {};
+  // Another process writes the file now (the Windows tool): the start leaves it as it is and sends
+  // this start's stream to the null device. Nothing: not checked (the Linux tool, a device).
+  std::optional<bool> written = std::nullopt;
 };
 
 struct EnvironmentOverride {
@@ -81,7 +84,8 @@ struct LaunchView {
   bool hasLifeLines = false;  // the manifest has a wait, watch or keep line: the text shows the life
 };
 
-// The failure box the player would see, with its number in the launcher's catalogue (3 to 6).
+// The failure box the player would see, with its number in the launcher's catalogue: 3 to 6 for a launch
+// that stops, 7 for a watched game that the system ends at once.
 struct PredictedFailure {
   int message;
   std::string text;

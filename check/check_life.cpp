@@ -5,6 +5,7 @@
 #include "check/case_fold.h"
 #include "check/checking.h"
 #include "check/text.h"
+#include "launcher/output_files.h"
 #include "platform/win32_constants.h"
 
 namespace tollvane::check {
@@ -113,15 +114,29 @@ void checkLifeValues(Checking& checking) {
   }
 }
 
-std::optional<std::string> keptLogName(std::string_view path, unsigned number) {
-  std::optional<std::string_view> name = fileName(path);
-  if (!name || name->empty() || path.ends_with('\\') || path.ends_with('/')) return std::nullopt;
-  const std::size_t nameStart = static_cast<std::size_t>(name->data() - path.data());
-  // The extension is what follows the name's last dot; a name that starts with its only dot
-  // (".log") has none.
-  const std::size_t dot = name->rfind('.');
-  const std::size_t at = dot == std::string_view::npos || dot == 0 ? path.size() : nameStart + dot;
-  return std::string(path.substr(0, at)) + "." + std::to_string(number) + std::string(path.substr(at));
+void checkRunningLogs(Checking& checking, LaunchView& view) {
+  std::string writtenPath;  // one file for both streams is said once
+  for (const auto& [key, file] : {std::pair{ManifestKey::Stdout, &view.standardOutput},
+                                  std::pair{ManifestKey::Stderr, &view.standardError}}) {
+    if (!*file || !isCheckedOutputPath((*file)->path)) continue;
+    std::optional<std::string> local = localPathOf(checking.machine, (*file)->path);
+    if (!local) continue;
+    (*file)->written = machineFileIsWritten(*local);
+    if ((*file)->written != true) continue;
+    const std::string full = placeOf(checking.machine, (*file)->path).fullPath;
+    if (!writtenPath.empty() && equalIgnoringCase(full, writtenPath)) continue;
+    writtenPath = full;
+    const std::optional<std::size_t> line = checking.lastLine(key);
+    const std::string name(manifestKeyName(key));
+    checking.add("TV093", {line, line ? std::optional<std::size_t>(name.size() + 2) : std::nullopt},
+                 name + " " + quoted((*file)->path) +
+                     " is open for writing in another process now, as a game still running has its log: a start now "
+                     "leaves that file as it is" +
+                     (checking.plan.keepLogs ? std::string(", keeps no earlier log of it,") : std::string()) +
+                     " and sends this start's " + (key == ManifestKey::Stdout ? "output" : "errors") +
+                     " to the null device",
+                 "");
+  }
 }
 
 void checkLifeOfStart(Checking& checking, LaunchView& view) {
@@ -152,8 +167,8 @@ void checkLifeOfStart(Checking& checking, LaunchView& view) {
     if (!*file) continue;
     OutputFile& output = **file;
     std::optional<std::string_view> name = fileName(output.path);
-    std::optional<PathPrefix> prefix = parsePrefix(output.path);
-    const bool device = (prefix && prefix->kind == PathPrefixKind::Device) || (name && isDeviceName(*name));
+    // A device path the launcher does not look at; a device name in a folder (NUL) it cannot rename.
+    const bool device = !isCheckedOutputPath(output.path) || (name && isDeviceName(*name));
     if (!name || device || isFolder(metadataOf(checking.machine, output.path))) {
       checking.add("TV092", place,
                    keep + " keeps nothing of " + std::string(stream) + " " + quoted(output.path) +
@@ -167,7 +182,7 @@ void checkLifeOfStart(Checking& checking, LaunchView& view) {
       continue;
     }
     for (unsigned number = 1; number <= plan.keepLogs; ++number) {
-      if (std::optional<std::string> kept = keptLogName(output.path, number)) output.keptAs.push_back(std::move(*kept));
+      if (std::optional<WinPath> kept = keptLogPath(output.path, number)) output.keptAs.push_back(kept->text());
     }
   }
 }

@@ -310,6 +310,7 @@ constexpr std::pair<std::string_view, KnownFolder> kProfileFolders[] = {
 struct ProfilePath {
   std::string whose;  // "one user, `Administrator`"
   std::optional<std::string> spelled;
+  std::string owner;  // the profile's folder, upper case, for telling whether two paths share it
 };
 
 // `C:\Users\<name>\…` or `C:\Documents and Settings\<name>\…` on any drive; the folders every user
@@ -327,7 +328,9 @@ std::optional<ProfilePath> profilePathByName(std::string_view value) {
   for (std::string_view shared : {"Public", "All Users", "Default", "Default User"}) {
     if (equalFoldingAscii(pieces[1], shared)) return std::nullopt;
   }
-  ProfilePath found{"one user, " + quoted(pieces[1]), std::nullopt};
+  std::string owner = std::string(1, prefix->driveLetter) + ":\\" + std::string(pieces[0]) + "\\" + std::string(pieces[1]);
+  for (char& c : owner) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  ProfilePath found{"one user, " + quoted(pieces[1]), std::nullopt, std::move(owner)};
   const std::vector<std::string_view> below(pieces.begin() + 2, pieces.end());
   for (const auto& [folder, known] : kProfileFolders) {
     const std::size_t matched = matchingPieces(below, folder);
@@ -356,7 +359,7 @@ std::optional<ProfilePath> profilePathOfThisUser(Checking& checking, std::string
     }
     std::string spelled(knownFolderPiece(known));
     for (std::string_view piece : piecesOf(std::string_view(full).substr(root.size()))) spelled += "/" + std::string(piece);
-    return ProfilePath{"the user who runs this tool", std::move(spelled)};
+    return ProfilePath{"the user who runs this tool", std::move(spelled), "the user who runs this tool"};
   }
   return std::nullopt;
 }
@@ -396,6 +399,13 @@ void checkProfilePath(Checking& checking, const ManifestLine& line, Place place)
     if (std::optional<ProfilePath> own = profilePathOfThisUser(checking, line.value)) found = std::move(own);
   }
   if (!found) return;
+  // A game installed for one user (in that user's profile, as a per-user installer puts it) has
+  // no other players: a path in the same profile is theirs.
+  const std::string root = checking.machine.installRoot.text();
+  std::optional<ProfilePath> valueByName = profilePathByName(line.value);
+  std::optional<ProfilePath> rootByName = profilePathByName(root);
+  if (valueByName && rootByName && valueByName->owner == rootByName->owner) return;
+  if (profilePathOfThisUser(checking, line.value) && profilePathOfThisUser(checking, root)) return;
   const std::string key(manifestKeyName(*line.key));
   const std::string problem = "the path " + quoted(line.value) + " lies in the profile of " + found->whose +
                               ": the other players of the machine have no such folder and cannot write to that one";

@@ -349,6 +349,7 @@ void planStart(Checking& checking) {
   view.keeps = plan.keepLogs;
   view.hasLifeLines = !checking.lifeLines.empty();
   checkLifeOfStart(checking, view);
+  checkRunningLogs(checking, view);
   checkWorkingDirectory(checking, workingDirectory);
   if (!checking.report.failure && !isBatch) checkImage(checking, view);
   if (!checking.report.failure && !isBatch) checkLibraries(checking, view, childPath);

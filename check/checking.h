@@ -77,6 +77,8 @@ struct Checking {
 
   // Records the box the player would see.
   void fail(const LaunchFailure& failure);
+  // Records message 7: the watched game stopped at once with this status.
+  void failStopped(std::uint32_t status);
   // The box's words as the plan stands: the launcher's tables for --language, or else for the
   // manifest's language; the built-in words without --launcher.
   ResolvedTexts boxTexts() const;
@@ -150,13 +152,12 @@ bool reportBatchRefusal(Checking& checking, const SystemError& error, const Star
                         bool byLauncherArguments);
 
 // check_life.cpp: the game's life after the start (TV023 and TV090 for the values, TV091 on the
-// batch route, TV092 for a keep with no log to keep).
+// batch route, TV092 for a keep with no log to keep, TV093 for a log written now).
 void checkLifeLine(Checking& checking, const ManifestLine& line);
 void checkLifeValues(Checking& checking);
 void checkLifeOfStart(Checking& checking, LaunchView& view);
-// The name an earlier session's log gets under keep=: `number` before the file name's extension
-// (game.log, 1: game.1.log; console, 2: console.2). Nothing for a path without a file name.
-std::optional<std::string> keptLogName(std::string_view path, unsigned number);
+// An output file another process writes now (the Windows tool): left as it is (TV093).
+void checkRunningLogs(Checking& checking, LaunchView& view);
 
 // check_language.cpp: the language line (TV029) and the language the box would speak.
 void checkBoxLanguage(Checking& checking);

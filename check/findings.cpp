@@ -293,6 +293,12 @@ constexpr FindingRule kRules[] = {
      "keep= renames the earlier sessions' output files; without an output file there is nothing to rename. Name the "
      "log with stdout= (and stderr=), or remove the line.",
      "`keep=2` and no `stdout` line; `keep=1` with `stdout=NUL`"},
+    {"TV093", N,
+     "an output file is open for writing in another process now, as a game still running has its log (Windows "
+     "tool): a start now leaves it as it is and sends this start's stream to the null device",
+     "The launcher never cuts a log that a running process writes, nor keeps it with keep=. Close the game (or what "
+     "writes the file) before starting it again, or look for the output in that file.",
+     "the game still running, `stdout=logs/out.txt`"},
 };
 
 }  // namespace

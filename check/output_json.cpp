@@ -23,7 +23,8 @@ std::string jsonOutputFile(const std::optional<OutputFile>& file) {
   if (!file) return "null";
   return "{\"path\": " + jsonString(file->path) + ", \"folderExists\": " + jsonBool(file->folderExists) +
          ", \"playersFolder\": " + jsonBool(file->playersFolder) + ", \"createdAtStart\": " +
-         jsonBool(file->createdAtStart) + ", \"keptAs\": [" + jsonStrings(file->keptAs) + "]}";
+         jsonBool(file->createdAtStart) + ", \"keptAs\": [" + jsonStrings(file->keptAs) +
+         "], \"written\": " + jsonBool(file->written) + "}";
 }
 
 std::string jsonLaunch(const LaunchView& launch, std::string_view indent) {

@@ -4,6 +4,7 @@
 #include "check/output.h"
 
 #include "check/report_text.h"
+#include "launcher/output_files.h"
 #include "platform/paths.h"
 
 namespace tollvane::check {
@@ -23,11 +24,10 @@ std::vector<std::string> watchesText(const LaunchView& launch) {
 }
 
 // The renames of one log, as the launcher makes them: the oldest first, the log itself last.
-void addRenames(std::vector<std::string>& lines, const std::optional<OutputFile>& file) {
-  if (!file) return;
-  for (std::size_t i = file->keptAs.size(); i-- > 0;) {
-    const std::string& from = i == 0 ? file->path : file->keptAs[i - 1];
-    lines.push_back(from + " -> " + std::string(fileName(file->keptAs[i]).value_or(file->keptAs[i])));
+void addRenames(std::vector<std::string>& lines, const std::optional<OutputFile>& file, unsigned keep) {
+  if (!file || file->keptAs.empty()) return;
+  for (const LogRename& rename : keepRenames(file->path, keep)) {
+    lines.push_back(rename.from.text() + " -> " + std::string(fileName(rename.to.view()).value_or(rename.to.view())));
   }
 }
 
@@ -36,8 +36,8 @@ std::vector<std::string> keepsText(const LaunchView& launch) {
   std::vector<std::string> lines = {std::to_string(launch.keeps) +
                                     (launch.keeps == 1 ? " earlier session's log" : " earlier sessions' logs") +
                                     ", renamed before the start opens the files (the oldest first, those that are there)"};
-  addRenames(lines, launch.standardOutput);
-  addRenames(lines, launch.standardError);
+  addRenames(lines, launch.standardOutput, launch.keeps);
+  addRenames(lines, launch.standardError, launch.keeps);
   return lines;
 }
 

@@ -22,6 +22,9 @@ constexpr std::string_view kNothingCreated = "the launcher makes no folder for t
 
 std::string outputLine(const std::optional<OutputFile>& file, std::string_view stream) {
   if (!file) return "null device (no " + std::string(stream) + " line)";
+  if (file->written == true) {
+    return shownText(file->path) + " (written by another process now: left as it is, this start's stream to the null device)";
+  }
   if (file->playersFolder && !file->createdAtStart) {
     const std::string_view folder = !file->folderExists   ? "the player's folder"
                                     : *file->folderExists ? "folder exists"

@@ -64,6 +64,11 @@ struct LibrarySearch {
   std::optional<std::string> searchPath;        // the PATH the game gets
   bool is64 = true;                             // a 64-bit program
 };
+// Whether another process writes the file at a local path now, as a running game writes its log,
+// by the launcher's own test (launcher/output_files.h); nothing where that cannot be told (Linux,
+// a device path, an error of another kind).
+std::optional<bool> machineFileIsWritten(std::string_view localPath);
+
 // Whether this machine is the player's, so that the search can be made (Windows), or not (Linux).
 bool machineSearchesLibraries();
 check::FoundLibrary machineFindLibrary(const LibrarySearch& search, std::string_view name);

@@ -64,6 +64,9 @@ rules::NameOrder machineCompareNames(std::u16string_view left, std::u16string_vi
 
 bool machineChecksOutsidePaths() { return false; }
 
+// No process of the player's machine runs here.
+std::optional<bool> machineFileIsWritten(std::string_view) { return std::nullopt; }
+
 // The player's system folders and PATH are not on this machine.
 bool machineSearchesLibraries() { return false; }
 check::FoundLibrary machineFindLibrary(const LibrarySearch&, std::string_view) { return {}; }

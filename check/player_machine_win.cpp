@@ -3,6 +3,7 @@
 #include <winternl.h>
 
 #include "check/player_machine.h"
+#include "launcher/output_files.h"
 #include "platform/handle.h"
 #include "platform/wide.h"
 
@@ -33,6 +34,16 @@ bool machineChecksOutsidePaths() { return true; }
 
 // The folders of the user who runs the tool, as the launcher would have them for that player.
 KnownFolderLookup machineKnownFolders(const PlayerProfile&) { return systemKnownFolder; }
+
+std::optional<bool> machineFileIsWritten(std::string_view localPath) {
+  switch (outputFileState(localPath)) {
+    case OutputFileState::Written: return true;
+    case OutputFileState::Absent:
+    case OutputFileState::Present: return false;
+    case OutputFileState::Unknown: break;
+  }
+  return std::nullopt;
+}
 
 bool machineSearchesLibraries() { return true; }
 

@@ -18,7 +18,34 @@ constexpr BoxTextInfo kBoxTexts[] = {
     {BoxText::Missing, 5, "missing", "{path} is missing.\n\nRun Tollvane Setup again to rebuild the game.", true,
      false},
     {BoxText::CannotStart, 6, "cannot-start", "Could not start {path}: {error}", true, true},
+    {BoxText::Stopped, 7, "stopped", "The game stopped right after it started.\n\n{error}\n\nExit status: {status}", false,
+     true, true},
+    {BoxText::MissingComponent, 8, "missing-component",
+     "A component the game needs is missing. Reinstall the game, or install the latest Microsoft Visual C++ "
+     "Redistributable.",
+     false, false},
+    {BoxText::WrongBitness, 9, "wrong-bitness",
+     "A component of the game is made for the other kind of Windows (32-bit instead of 64-bit, or the other way "
+     "round). Reinstall the game, and install both the x86 and the x64 Microsoft Visual C++ Redistributable.",
+     false, false},
+    {BoxText::ComponentFailed, 10, "component-failed",
+     "A component the game needs could not start. Restart the computer; if that does not help, reinstall the game.",
+     false, false},
+    {BoxText::OldProcessor, 11, "old-processor",
+     "This computer's processor lacks an instruction the game needs, so the game cannot run on it.", false, false},
+    {BoxText::Crashed, 12, "crashed",
+     "The game crashed. Update the graphics driver and restart the computer; if it happens again, reinstall the "
+     "game.",
+     false, false},
+    {BoxText::OutOfMemory, 13, "out-of-memory",
+     "The computer ran out of memory. Close other programs and start the game again; if it happens again, let "
+     "Windows manage the page file size.",
+     false, false},
+    {BoxText::ScriptProgramMissing, 14, "script-program-missing",
+     "The game's start script could not find the program it starts. Reinstall the game.", false, false},
+    {BoxText::NoStatusText, 15, "no-status-text", "Windows has no description of this status.", false, false},
 };
+static_assert(std::size(kBoxTexts) == kBoxTextCount);
 
 bool contains(std::span<const StringBlock> blocks, std::uint16_t id) {
   return std::any_of(blocks.begin(), blocks.end(), [&](const StringBlock& block) { return block.languageId == id; });
@@ -44,22 +71,31 @@ std::span<const BoxTextInfo> boxTextTable() { return kBoxTexts; }
 
 const BoxTextInfo& boxTextInfo(BoxText text) { return kBoxTexts[static_cast<std::size_t>(text)]; }
 
-bool placeholdersFit(BoxText text, std::string_view words) {
-  const BoxTextInfo& info = boxTextInfo(text);
-  return placeholderFits(words, "{path}", info.holdsPath) && placeholderFits(words, "{error}", info.holdsError);
+bool holdsPlaceholder(const BoxTextInfo& info, std::size_t index) {
+  const bool holds[] = {info.holdsPath, info.holdsError, info.holdsStatus};
+  return holds[index];
 }
 
-std::string fillPlaceholders(std::string_view words, std::string_view path, std::string_view error) {
+bool placeholdersFit(BoxText text, std::string_view words) {
+  const BoxTextInfo& info = boxTextInfo(text);
+  for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
+    if (!placeholderFits(words, kPlaceholders[i], holdsPlaceholder(info, i))) return false;
+  }
+  return true;
+}
+
+std::string fillPlaceholders(std::string_view words, std::string_view path, std::string_view error,
+                             std::string_view status) {
+  const std::string_view values[] = {path, error, status};
   std::string filled;
-  filled.reserve(words.size() + path.size() + error.size());
+  filled.reserve(words.size() + path.size() + error.size() + status.size());
   for (std::size_t i = 0; i < words.size();) {
     std::string_view rest = words.substr(i);
-    if (rest.starts_with("{path}")) {
-      filled += path;
-      i += 6;
-    } else if (rest.starts_with("{error}")) {
-      filled += error;
-      i += 7;
+    std::size_t placeholder = 0;
+    while (placeholder < std::size(kPlaceholders) && !rest.starts_with(kPlaceholders[placeholder])) ++placeholder;
+    if (placeholder < std::size(kPlaceholders)) {
+      filled += values[placeholder];
+      i += kPlaceholders[placeholder].size();
     } else {
       filled += words[i++];
     }

@@ -1,6 +1,6 @@
-// The words of the failure box: its caption and the five texts of its own, each a string in the
-// launcher's string tables (one table per language), the language chosen for the player, and
-// the fallbacks when a table lacks a text.
+// The words of the box: its caption and its texts (messages 2 to 7, and the reasons message 7
+// gives), each a string in the launcher's string tables (one table per language), the language
+// chosen for the player, and the fallbacks when a table lacks a text.
 #pragma once
 
 #include <array>
@@ -14,9 +14,29 @@
 namespace tollvane {
 
 // The texts, by their string id in the tables. Message 1 (the launcher's own path) has no words
-// of its own: it is the system's error text alone, under the caption.
-enum class BoxText : std::uint8_t { Caption, NoFolder, NotBuilt, NoExecutable, Missing, CannotStart };
-inline constexpr std::size_t kBoxTextCount = 6;
+// of its own: it is the system's error text alone, under the caption. Message 7 (the game stopped
+// right after it started) is `Stopped` with one of the reasons after it in its {error}.
+enum class BoxText : std::uint8_t {
+  Caption,
+  NoFolder,
+  NotBuilt,
+  NoExecutable,
+  Missing,
+  CannotStart,
+  Stopped,
+  // Why a game stopped, for the statuses worth naming (see game_life.h).
+  MissingComponent,
+  WrongBitness,
+  ComponentFailed,
+  OldProcessor,
+  Crashed,
+  OutOfMemory,
+  ScriptProgramMissing,
+  // A status the system has no text for.
+  NoStatusText,
+};
+// String ids 1 to 15: block 1 is full, a further text goes into block 2.
+inline constexpr std::size_t kBoxTextCount = 15;
 
 // A text's place in every table and file that holds it.
 struct BoxTextInfo {
@@ -26,6 +46,7 @@ struct BoxTextInfo {
   std::string_view builtIn;   // the launcher's own words, shown when no table has the text
   bool holdsPath;             // must hold {path} exactly once
   bool holdsError;            // must hold {error} exactly once
+  bool holdsStatus = false;   // must hold {status} exactly once
 };
 
 // One row per text, in string-id order; the table in docs/studio.md and the checks come from it.
@@ -35,13 +56,19 @@ const BoxTextInfo& boxTextInfo(BoxText text);
 // The string table block (resource name) that holds ids 0 to 15: all of the box's texts.
 inline constexpr std::uint16_t kBoxTextBlock = 1;
 
-// Whether a text can serve for `text`: {path} and {error} each exactly once where the text takes
-// them, and nowhere else.
+// Whether a text can serve for `text`: {path}, {error} and {status} each exactly once where the
+// text takes them, and nowhere else.
 bool placeholdersFit(BoxText text, std::string_view words);
 
-// The words with {path} and {error} replaced, in one pass: a path that itself reads "{error}"
-// stays as it is.
-std::string fillPlaceholders(std::string_view words, std::string_view path, std::string_view error);
+// The placeholders a text may hold, in the order BoxTextInfo names them.
+inline constexpr std::string_view kPlaceholders[] = {"{path}", "{error}", "{status}"};
+// Whether the text takes placeholder `index` of kPlaceholders.
+bool holdsPlaceholder(const BoxTextInfo& info, std::size_t index);
+
+// The words with {path}, {error} and {status} replaced, in one pass: a path that itself reads
+// "{error}" stays as it is.
+std::string fillPlaceholders(std::string_view words, std::string_view path, std::string_view error,
+                             std::string_view status = {});
 
 // The language id of the [default] table.
 inline constexpr std::uint16_t kDefaultLanguageId = 0x0000;

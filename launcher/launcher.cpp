@@ -47,6 +47,9 @@ StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirec
     setEnvironmentOverride(command.environmentOverrides, pair.name, pair.value, compare);
   }
   command.creationFlags = launcherCreationFlags();
+  // A game the launcher waits for goes into the launcher's job before it can start anything: it
+  // is created suspended, put in the job, and only then resumed.
+  if (plan.waitForGame) command.creationFlags |= win32::kCreateSuspended;
   return command;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "launcher/game_life.h"
 #include "launcher/known_folders.h"
 #include "launcher/manifest.h"
 #include "launcher/messages.h"
@@ -34,7 +35,8 @@ ResolvedPath workingDirectoryPath(const LaunchPlan& plan, const WinPath& gameFol
 Result<ResolvedPath> outputFileTarget(std::string_view value, const ResolvedPath& workingDirectory,
                                       KnownFolders* folders);
 
-// The flags the launcher itself asks for: the game gets no console window.
+// The flags the launcher itself asks for: the game gets no console window. A plan with "wait=game"
+// adds CREATE_SUSPENDED (startCommandFor).
 std::uint32_t launcherCreationFlags();
 
 namespace rules {
@@ -53,12 +55,13 @@ StartCommand startCommandFor(const LaunchPlan& plan, const WinPath& workingDirec
 // that cannot be compared is another path). The launcher knows its own path by it.
 rules::NameOrder comparePathLetters(std::u16string_view left, std::u16string_view right);
 
-// One launch from start to exit: success, or the one failure of the step that failed.
-std::expected<void, LaunchFailure> runLauncher();
+// One launch up to the start: the started game (held only when the manifest asks the launcher to
+// stay with it), or the one failure of the step that failed.
+std::expected<StartedGame, LaunchFailure> runLauncher();
 
 // The launch from the game folder on, with the player's folders from `lookup` (the system's, or
 // in tests one that fails as the system's can).
-std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup);
+std::expected<StartedGame, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup);
 
 // Shows the failure in an error box, in the words of the program's string tables for the
 // player's language (the built-in words where it has none), then ends the process with status 1.
@@ -67,6 +70,8 @@ std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolde
 [[noreturn]] void showFailure(std::string_view message);
 // The error box with this text and caption, then the end with status 1.
 [[noreturn]] void showBox(std::string_view message, std::string_view caption);
+// The error box alone: returns once the player has closed it, or at once when it cannot be shown.
+void showErrorBox(std::string_view message, std::string_view caption);
 
 #endif
 

@@ -2,6 +2,7 @@
 // box that ends a launch that cannot go on.
 #include <windows.h>
 
+#include "launcher/game_life.h"
 #include "launcher/launcher.h"
 #include "launcher/manifest.h"
 #include "launcher/messages.h"
@@ -71,7 +72,7 @@ rules::NameOrder comparePathLetters(std::u16string_view left, std::u16string_vie
   return result == CSTR_EQUAL ? rules::NameOrder::Equal : rules::NameOrder::Greater;
 }
 
-std::expected<void, LaunchFailure> runLauncher() {
+std::expected<StartedGame, LaunchFailure> runLauncher() {
   Result<WinPath> ownPath = currentExePath();
   if (!ownPath) return failure(ownPathFailure(ownPath.error()));
 
@@ -80,7 +81,7 @@ std::expected<void, LaunchFailure> runLauncher() {
   return launchFromGameFolder(WinPath(*parent), systemKnownFolder);
 }
 
-std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup) {
+std::expected<StartedGame, LaunchFailure> launchFromGameFolder(const WinPath& gameFolder, KnownFolderLookup lookup) {
   const WinPath manifestPath = joinPath(joinPath(gameFolder, "installer"), "launch.txt");
   // Whatever kept the manifest from being read, the player's remedy is the same: run Setup. A
   // scanner that holds the file just written is waited for a moment first.
@@ -121,13 +122,39 @@ std::expected<void, LaunchFailure> launchFromGameFolder(const WinPath& gameFolde
   request.standardOutput = outputFiles.outputTarget();
   request.standardError = outputFiles.errorTarget();
 
+  // Made before the start, so that a game created suspended is in the job before it runs.
+  std::optional<GameJob> job;
+  if (plan.waitForGame) job = makeGameJob();
+
   Result<StartedProcess> started = startProcess(request);
   if (!started) return planFailure(startFailure(plan.exe->view(), started.error()));
 
-  // The launcher keeps nothing of the game: it is never waited for.
-  started->process.reset();
+  StartedGame game;
+  if (plan.waitForGame) {
+    // Where the system allows no job inside the one the launcher is in, the launcher waits for
+    // the game's own process.
+    if (job && !AssignProcessToJobObject(job->job.get(), started->process.get())) job.reset();
+    game.job = std::move(job);
+    if (ResumeThread(started->thread.get()) == static_cast<DWORD>(-1)) {
+      // A game that never ran: ended, so that nothing is left suspended, and reported as not started.
+      SystemError error = lastOsError();
+      TerminateProcess(started->process.get(), 1);
+      return planFailure(startFailure(plan.exe->view(), error));
+    }
+  }
   started->thread.reset();
-  return {};
+  // Without "wait" or "watch" the launcher keeps nothing of the game: it is never waited for.
+  if (!staysWithGame(plan)) {
+    started->process.reset();
+    return game;
+  }
+  game.process = std::move(started->process);
+  game.waitForGame = plan.waitForGame;
+  game.watchSeconds = plan.watchSeconds;
+  game.batchScript = started->batchScript;
+  game.program = plan.exe->text();
+  game.boxLanguage = boxLanguageOf(plan);
+  return game;
 }
 
 void showFailure(const LaunchFailure& reason) {
@@ -141,6 +168,11 @@ void showFailure(std::string_view message) {
 }
 
 void showBox(std::string_view message, std::string_view captionText) {
+  showErrorBox(message, captionText);
+  ExitProcess(1);
+}
+
+void showErrorBox(std::string_view message, std::string_view captionText) {
   {
     std::u16string text = boxText(message);
     std::u16string caption = boxText(captionText);
@@ -160,7 +192,6 @@ void showBox(std::string_view message, std::string_view captionText) {
       messageBox(nullptr, wideChars(text.c_str()), wideChars(caption.c_str()), MB_ICONERROR);
     }
   }
-  ExitProcess(1);
 }
 
 }  // namespace tollvane

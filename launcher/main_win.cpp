@@ -11,9 +11,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   tollvane::installOutOfMemoryEnding();
   // The launcher's own command line is read only when the manifest passes it on to the game.
-  std::expected<void, tollvane::LaunchFailure> launched = tollvane::runLauncher();
+  std::expected<tollvane::StartedGame, tollvane::LaunchFailure> launched = tollvane::runLauncher();
   if (!launched) tollvane::showFailure(launched.error());
-  // Straight out, as showFailure does: the C runtime's exit has no stream to flush and no
-  // destructor to run here, and under Wine it takes as long as the launcher's own work.
-  ExitProcess(0);
+  // 0 at once, unless the manifest asks the launcher to stay with the game. Straight out, as
+  // showFailure does: the C runtime's exit has no stream to flush and no destructor to run here,
+  // and under Wine it takes as long as the launcher's own work.
+  ExitProcess(tollvane::stayWithGame(*launched));
 }

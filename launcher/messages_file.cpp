@@ -201,8 +201,10 @@ std::vector<std::uint8_t> stringBlockBytes(const std::array<std::u16string, 16>&
 
 std::optional<std::string> placeholderProblem(BoxText text, std::string_view words) {
   const BoxTextInfo& info = boxTextInfo(text);
-  if (auto problem = placeholderRule(info.key, words, "{path}", info.holdsPath)) return problem;
-  return placeholderRule(info.key, words, "{error}", info.holdsError);
+  for (std::size_t i = 0; i < std::size(kPlaceholders); ++i) {
+    if (auto problem = placeholderRule(info.key, words, kPlaceholders[i], holdsPlaceholder(info, i))) return problem;
+  }
+  return std::nullopt;
 }
 
 std::expected<MessagesFile, MessagesFileError> parseMessagesFile(std::string_view bytes) {

@@ -220,4 +220,6 @@ std::string formatMessageInvalidText(std::int32_t lookupCode) {
 
 }  // namespace rules
 
+bool isNtStatus(std::uint32_t status) { return (status >> 30) >= 2; }
+
 }  // namespace tollvane

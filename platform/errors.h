@@ -109,6 +109,16 @@ std::string systemTextWithInserts(std::string_view text, std::string_view firstI
 // fallback text.
 std::string osErrorText(std::int32_t code);
 
+// Whether a process's exit status is an NTSTATUS (its two severity bits say warning or error): the
+// status a process gets when an exception or the loader ends it, rather than one it chose.
+bool isNtStatus(std::uint32_t status);
+
+// The system's own text for the status a process ended with, inserts as the system holds them:
+// for an NTSTATUS ntdll's message table (then the system's, which holds the HRESULTs), for any
+// other status the system's table, which reads it as a Windows error code. Nothing when neither
+// has a text, and always nothing on the host.
+std::optional<std::string> exitStatusText(std::uint32_t status);
+
 // The kind of a Windows error code; 109, 232 and 10058 are BrokenPipe.
 SystemErrorKind osErrorKind(std::int32_t code);
 

@@ -21,4 +21,6 @@ std::string osErrorText(std::int32_t code) {
   }
 }
 
+std::optional<std::string> exitStatusText(std::uint32_t) { return std::nullopt; }
+
 }  // namespace tollvane

@@ -36,4 +36,26 @@ std::string osErrorText(std::int32_t code) {
   return std::move(*text);
 }
 
+namespace {
+
+std::optional<std::string> messageTableText(HMODULE source, std::uint32_t code) {
+  wchar_t buffer[2048];
+  const DWORD flags = (source ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM) | FORMAT_MESSAGE_IGNORE_INSERTS;
+  DWORD written = FormatMessageW(flags, source, code, 0, buffer, 2048, nullptr);
+  if (written == 0) return std::nullopt;
+  return rules::decodeSystemMessage(std::u16string_view(utf16Units(buffer), written < 2048 ? written : 2048));
+}
+
+}  // namespace
+
+std::optional<std::string> exitStatusText(std::uint32_t status) {
+  if (isNtStatus(status)) {
+    // Always loaded; asking for its handle takes no reference.
+    if (HMODULE ntdll = GetModuleHandleW(L"NTDLL.DLL")) {
+      if (std::optional<std::string> text = messageTableText(ntdll, status)) return text;
+    }
+  }
+  return messageTableText(nullptr, status);
+}
+
 }  // namespace tollvane

@@ -177,6 +177,14 @@ Result<FileIdentity> queryFileId(const FileHandle& file);
 // id of all zeros (kNoFileId).
 Result<FileIdentity> fileIdentity(const FileHandle& file, FileIdQuery idQuery = queryFileId);
 
+// Gives the file at `from` the name `to`, replacing a file of that name (MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING: a rename within one volume, never a copy).
+Result<void> renameFile(std::string_view from, std::string_view to);
+
+// Copies the file at `from` to `to`, replacing a file of that name (CopyFileW): for a file that
+// another program holds open without letting it be renamed.
+Result<void> copyFile(std::string_view from, std::string_view to);
+
 // Metadata of an open file: its attributes and size, and its reparse tag when it is a reparse
 // point.
 Result<FileMetadata> fileMetadataOfHandle(const FileHandle& file);

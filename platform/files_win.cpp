@@ -91,6 +91,24 @@ Result<FileHandle> openFile(std::string_view path, const FileOpenOptions& option
   return file;
 }
 
+Result<void> renameFile(std::string_view from, std::string_view to) {
+  auto wideFrom = fileApiPath(from);
+  if (!wideFrom) return std::unexpected(wideFrom.error());
+  auto wideTo = fileApiPath(to);
+  if (!wideTo) return std::unexpected(wideTo.error());
+  if (!MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_REPLACE_EXISTING)) return std::unexpected(lastOsError());
+  return {};
+}
+
+Result<void> copyFile(std::string_view from, std::string_view to) {
+  auto wideFrom = fileApiPath(from);
+  if (!wideFrom) return std::unexpected(wideFrom.error());
+  auto wideTo = fileApiPath(to);
+  if (!wideTo) return std::unexpected(wideTo.error());
+  if (!CopyFileW(wideFrom->c_str(), wideTo->c_str(), FALSE)) return std::unexpected(lastOsError());
+  return {};
+}
+
 // Metadata and identity.
 
 namespace {

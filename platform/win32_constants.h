@@ -43,6 +43,7 @@ inline constexpr std::uint32_t kFileShareAll = 0x7;  // read, write and delete
 // Process creation flags.
 inline constexpr std::uint32_t kCreateUnicodeEnvironment = 0x00000400;
 inline constexpr std::uint32_t kCreateNoWindow = 0x08000000;
+inline constexpr std::uint32_t kCreateSuspended = 0x00000004;
 
 // The classic path limit, in UTF-16 units with the terminator.
 inline constexpr std::uint32_t kMaxPath = 260;

@@ -39,6 +39,7 @@ static_assert(kFileShareAll == (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_
 
 static_assert(kCreateUnicodeEnvironment == CREATE_UNICODE_ENVIRONMENT);
 static_assert(kCreateNoWindow == CREATE_NO_WINDOW);
+static_assert(kCreateSuspended == CREATE_SUSPENDED);
 
 static_assert(kMaxPath == MAX_PATH);
 

@@ -198,7 +198,7 @@ Result<PreparedCommand> prepareCommand(std::string_view program, std::span<const
     if (!interpreter) return std::unexpected(std::move(interpreter.error()));
     Result<std::u16string> commandLine = buildBatchCommandLine(applicationName->units(), arguments, forwarded);
     if (!commandLine) return std::unexpected(std::move(commandLine.error()));
-    return PreparedCommand{std::move(*interpreter), std::move(*commandLine)};
+    return PreparedCommand{std::move(*interpreter), std::move(*commandLine), true};
   }
   Result<std::u16string> commandLine = buildCommandLine(program, arguments, forwarded);
   if (!commandLine) return std::unexpected(std::move(commandLine.error()));

@@ -20,6 +20,7 @@ extern const ErrorMessage kProgramNotFound;       // "program not found"
 struct PreparedCommand {
   WideString applicationName;
   std::u16string commandLine;  // without terminator
+  bool batchScript = false;    // cmd.exe runs the program, a batch script
 };
 
 // The system calls that choosing the file to run makes. The launcher passes Windows itself;

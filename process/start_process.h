@@ -75,13 +75,15 @@ StartRequest startRequestFor(StartCommand command);
 struct StartedProcess {
   UniqueHandle process;
   UniqueHandle thread;
+  bool batchScript = false;  // the process is cmd.exe running the game's script
 };
 
 // A new inheritable handle for one stream: the null device opened afresh, or a duplicate of the
 // request's file handle with the same access. The request's own handle is left as it is.
 Result<FileHandle> childStdHandle(const StreamTarget& target, bool forInput);
 
-// Starts the game with one CreateProcessW call; never waits for it.
+// Starts the game with one CreateProcessW call; never waits for it. A request with
+// CREATE_SUSPENDED among its flags gives a game whose main thread the caller resumes.
 Result<StartedProcess> startProcess(const StartRequest& request);
 
 #endif

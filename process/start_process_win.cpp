@@ -98,7 +98,7 @@ Result<StartedProcess> startProcess(const StartRequest& request) {
                       &information)) {
     return std::unexpected(lastOsError());
   }
-  return StartedProcess{UniqueHandle(information.hProcess), UniqueHandle(information.hThread)};
+  return StartedProcess{UniqueHandle(information.hProcess), UniqueHandle(information.hThread), command->batchScript};
 }
 
 }  // namespace tollvane

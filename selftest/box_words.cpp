@@ -114,6 +114,7 @@ std::size_t occurrences(std::string_view text, std::string_view placeholder) {
 
 bool showable(const BoxTextInfo& info, std::string_view text) {
   return !text.empty() && occurrences(text, "{path}") == (info.holdsPath ? 1u : 0u) &&
+         occurrences(text, "{status}") == (info.holdsStatus ? 1u : 0u) &&
          occurrences(text, "{error}") == (info.holdsError ? 1u : 0u);
 }
 

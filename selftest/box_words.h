@@ -39,7 +39,7 @@ std::vector<std::uint16_t> wordsOrder(std::span<const std::uint16_t> written, st
                                       std::span<const WordTable> tables);
 
 // Each text from the first table of `order` that has it in a form the launcher can show (with
-// {path} and {error} exactly where the text takes them), else the launcher's built-in words.
+// {path}, {error} and {status} exactly where the text takes them), else the launcher's built-in words.
 BoxTexts expectedWords(std::span<const std::uint16_t> order, std::span<const WordTable> tables);
 
 // The tables of a launcher built from the studio's messages file (empty: none, the built-in words).

@@ -255,6 +255,87 @@ std::vector<Case> makeCases() {
       .extra = Extra::GameOutlivesLauncher,
   });
 
+  // The game's life: the launcher staying with the game where the manifest asks it to, as a
+  // store's client or a game streamer waits for the program it started; the self-test waits for
+  // the launcher as they do, with the launcher in a job of the self-test's own.
+  cases.push_back({
+      .name = "life.exit_status",
+      .covers = "wait=game: the launcher stays until the game has ended, and exits with the game's status (3)",
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nwait=game\n",
+      .launcherEnvironment = {"PROBE_HOLD_MS=1500", "PROBE_EXIT_STATUS=3"},
+      .game = GameExpectation{.argv = {"{game}\\probe.exe"}, .directory = "{game}", .launcherExit = 3},
+      .extra = Extra::LauncherOutlivesGame,
+  });
+  cases.push_back({
+      .name = "life.child_keeps_waiting",
+      .covers = "wait=game: a program the game started that runs on after the game keeps the launcher waiting",
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nwait=game\n",
+      .launcherEnvironment = {"PROBE_CHILD_MS=2000"},
+      .game = GameExpectation{.argv = {"{game}\\probe.exe"}, .directory = "{game}"},
+      .extra = Extra::LauncherOutlivesChild,
+  });
+  cases.push_back({
+      .name = "life.watch_missing_component",
+      .covers = "watch=10: a game that ends at once with 0xC0000135 gets message 7 (a component is missing), and the "
+                "launcher exits with that status",
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nwatch=10\n",
+      .launcherEnvironment = {"PROBE_EXIT_STATUS=0xC0000135"},
+      .box = BoxExpectation{.message = 7,
+                            .reason = BoxText::MissingComponent,
+                            .status = "0xC0000135",
+                            .launcherExit = static_cast<int>(0xC0000135u)},
+  });
+  cases.push_back({
+      .name = "life.watch_script_9009",
+      .covers = "watch=10: a start.bat whose program is missing ends with 9009: message 7 says so, and the launcher "
+                "exits with 9009",
+      .files = {{"{game}\\start.bat", kMissingProgramScript}},
+      .manifest = "exe=start.bat\nwatch=10\n",
+      .box = BoxExpectation{.message = 7,
+                            .reason = BoxText::ScriptProgramMissing,
+                            .status = "0x00002331 (9009)",
+                            .launcherExit = 9009},
+  });
+  cases.push_back({
+      .name = "life.watch_quick_zero",
+      .covers = "watch=10: a game that ends at once with status 0 gets no box; the launcher exits 0 once it has ended",
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nwatch=10\n",
+      .launcherEnvironment = {"PROBE_HOLD_MS=500"},
+      .game = GameExpectation{.argv = {"{game}\\probe.exe"}, .directory = "{game}"},
+      .extra = Extra::LauncherOutlivesGame,
+  });
+  cases.push_back({
+      .name = "life.keep_two",
+      .covers = "keep=2 after three starts: game.log holds the last session, game.1.log and game.2.log the two before",
+      .folders = {"{game}\\logs"},
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nstdout=logs/game.log\nkeep=2\n",
+      .starts = {{"PROBE_STDOUT=session 1"}, {"PROBE_STDOUT=session 2"}, {"PROBE_STDOUT=session 3"}},
+      .game = GameExpectation{.argv = {"{game}\\probe.exe"},
+                              .directory = "{game}",
+                              .standardOutput = "disk",
+                              .files = {{"{game}\\logs\\game.log", "session 3\n"},
+                                        {"{game}\\logs\\game.1.log", "session 2\n"},
+                                        {"{game}\\logs\\game.2.log", "session 1\n"}}},
+  });
+  cases.push_back({
+      .name = "life.running_log_intact",
+      .covers = "a second start while the game still writes its log leaves that log whole; the second game's output "
+                "goes to the null device",
+      .folders = {"{game}\\logs"},
+      .copies = {{KitFile::Probe, "{game}\\probe.exe"}},
+      .manifest = "exe=probe.exe\nstdout=logs/game.log\n",
+      .starts = {{"PROBE_STDOUT=session 1", "PROBE_HOLD_MS=3000", "PROBE_LATE_OUTPUT=1"}, {"PROBE_STDOUT=session 2"}},
+      .overlapping = true,
+      .game = GameExpectation{.argv = {"{game}\\probe.exe"},
+                              .directory = "{game}",
+                              .files = {{"{game}\\logs\\game.log", "session 1\nprobe stdout late\n"}}},
+  });
+
   // A game folder deeper than 260 characters.
   cases.push_back({
       .name = "long_path.launcher_folder",

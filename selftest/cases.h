@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/box_texts.h"
 #include "platform/errors.h"
 
 namespace tollvane::selftest {
@@ -63,11 +64,12 @@ struct GameExpectation {
   std::string_view standardError = "char";
   std::vector<PlacedFile> files{};         // must exist afterwards, with exactly these bytes
   std::vector<std::string_view> absent{};  // must not exist afterwards
+  int launcherExit = 0;                    // the launcher's exit status (with wait=game, the game's)
 };
 
-// The failure box that must appear, one only, and the exit status 1 after it.
+// The failure box that must appear, one only, and the exit status after it.
 struct BoxExpectation {
-  std::uint8_t message = 0;             // the README's message number, 3 to 6
+  std::uint8_t message = 0;             // the README's message number, 3 to 7
   std::string_view path{};              // messages 5 and 6
   std::int32_t osError = 0;             // message 6: the system's error ...
   const ErrorMessage* fixed = nullptr;  // ... or one of the launcher's own
@@ -77,6 +79,11 @@ struct BoxExpectation {
   // order the box looks in them, [default] last. Empty: the manifest names no language, and the
   // player's display language decides.
   std::vector<std::uint16_t> language{};
+  // Message 7, the game stopped right after it started: the sentence for its status, and the
+  // status as the box writes it ("0xC0000135").
+  std::optional<BoxText> reason{};
+  std::string_view status{};
+  int launcherExit = 1;  // after message 7, the game's status
 };
 
 // What a few cases do beyond laying out, launching and comparing.
@@ -84,6 +91,10 @@ enum class Extra : std::uint8_t {
   None,
   // The game holds on for a while: the launcher must have exited before it ends.
   GameOutlivesLauncher,
+  // The game holds on for a while: the launcher must stay until it has ended.
+  LauncherOutlivesGame,
+  // The game starts a program that outlives it: the launcher must stay until that has ended too.
+  LauncherOutlivesChild,
   // The kit's marker DLL planted in the game folder under the names of DLLs a box loads, first
   // beside a program that shows a box without protection (which must load one), then beside the
   // launcher (which must load none).
@@ -101,6 +112,11 @@ struct Case {
   std::optional<std::string_view> manifest{};  // installer\launch.txt; nothing: no installer folder
   std::string_view launcherArguments{};        // after the launcher's quoted path and one blank
   std::vector<std::string_view> launcherEnvironment{};  // NAME=VALUE added to the launcher's own
+  // More than one start: the launcher is started once per entry, each entry's NAME=VALUE added for
+  // that start; each start after the launcher before it has exited and its game has ended, or,
+  // `overlapping`, while that game still runs. What the case expects is of the last start.
+  std::vector<std::vector<std::string_view>> starts{};
+  bool overlapping = false;
   std::optional<GameExpectation> game{};
   std::optional<BoxExpectation> box{};
   Extra extra = Extra::None;
@@ -120,6 +136,11 @@ std::string caseListText();
 
 // The batch script the batch cases start: it hands every argument on to the probe beside it.
 inline constexpr std::string_view kBatchScript = "@\"%~dp0probe.exe\" %*\r\n";
+
+// A batch script whose program is missing: cmd.exe ends it with 9009. The line that starts the
+// program is not the last one: Wine 10's cmd.exe exits with 1 after a script of that line alone
+// (the errorlevel is 9009 all the same), Windows' and Wine 8's with 9009 either way.
+inline constexpr std::string_view kMissingProgramScript = "@\"%~dp0no-such-game.exe\" %*\r\n@rem the game ends here\r\n";
 
 // The names under which the planted-DLL case puts the marker DLL in the game folder: DLLs that
 // showing a box can bring in, none of them among the known DLLs of current Windows (which are

@@ -155,35 +155,78 @@ CaseRun runCase(const Case& row, const Kit& kit, const std::string& caseFolder) 
   if (row.box) before = folderListing(folders.game);
 
   std::vector<std::string> environment = ownEnvironment();
-  setVariable(environment, "PROBE_REPORT=" + report);
   for (std::string_view entry : row.launcherEnvironment) setVariable(environment, entry);
-  seen.launcherEnvironment = environment;
 
   // The launcher's path in the form CreateProcessW takes at any length; its command line as a
   // shortcut writes it.
   std::wstring program = wideText(launcher).size() < MAX_PATH ? wideText(launcher) : extendedPath(launcher);
   std::wstring commandLine = L"\"" + wideText(launcher) + L"\"";
   if (!row.launcherArguments.empty()) commandLine += L" " + wideText(row.launcherArguments);
-  ProgramRun launched = runClosingBoxes(program, commandLine, environment, wideText(caseFolder), kLauncherTimeout);
+  const int expectedExit = row.game ? row.game->launcherExit : row.box->launcherExit;
+
+  // The starts before the last one: each game reports beside the last one's report, and is
+  // waited for unless the starts overlap (then all are waited for after the last).
+  const std::size_t startCount = std::max<std::size_t>(row.starts.size(), 1);
+  std::vector<ProgramRun> earlier;
+  for (std::size_t i = 0; i + 1 < startCount; ++i) {
+    const std::string earlierReport = caseFolder + "\\report-" + std::to_string(i + 1) + ".txt";
+    std::vector<std::string> startEnvironment = environment;
+    setVariable(startEnvironment, "PROBE_REPORT=" + earlierReport);
+    for (std::string_view entry : row.starts[i]) setVariable(startEnvironment, entry);
+    ProgramRun started = runClosingBoxes(program, commandLine, startEnvironment, wideText(caseFolder), kLauncherTimeout);
+    const std::string which = "start " + std::to_string(i + 1) + " of " + std::to_string(startCount) + ": ";
+    if (started.startError) {
+      seen.runError = which + *started.startError;
+      return run;
+    }
+    for (SeenBox& box : started.boxes) seen.boxes.push_back(std::move(box));
+    if (started.exitStatus != expectedExit) {
+      seen.startProblems.push_back(which + (started.exitStatus ? "launcher exit status " + std::to_string(*started.exitStatus)
+                                                               : std::string("the launcher did not exit")));
+    }
+    if (!row.overlapping && !waitForStarted(started, kGameTimeout)) {
+      endStarted(started);
+      seen.gameStillRan = true;
+    }
+    earlier.push_back(std::move(started));
+  }
+
+  std::vector<std::string> lastEnvironment = environment;
+  setVariable(lastEnvironment, "PROBE_REPORT=" + report);
+  if (!row.starts.empty()) {
+    for (std::string_view entry : row.starts.back()) setVariable(lastEnvironment, entry);
+  }
+  seen.launcherEnvironment = lastEnvironment;
+  ProgramRun launched = runClosingBoxes(program, commandLine, lastEnvironment, wideText(caseFolder), kLauncherTimeout);
   if (launched.startError) {
     seen.runError = *launched.startError;
     return run;
   }
   seen.launcherExit = launched.exitStatus;
-  seen.boxes = std::move(launched.boxes);
+  for (SeenBox& box : launched.boxes) seen.boxes.push_back(std::move(box));
 
+  // Overlapping starts show something only while the games before still run.
+  for (std::size_t i = 0; row.overlapping && i + 1 < startCount; ++i) {
+    if (pathExists(caseFolder + "\\report-" + std::to_string(i + 1) + ".txt.done")) {
+      seen.startProblems.push_back("start " + std::to_string(i + 1) + " of " + std::to_string(startCount) +
+                                   ": its game had ended before the last start was done, which so shows nothing");
+    }
+  }
   const std::string done = report + ".done";
-  if (row.extra == Extra::GameOutlivesLauncher) seen.gameEndedBeforeLauncher = pathExists(done);
+  seen.gameEndedBeforeLauncher = pathExists(done);
+  seen.childEndedBeforeLauncher = pathExists(report + ".child.done");
   bool ended = waitForStarted(launched, kGameTimeout);
+  for (ProgramRun& started : earlier) ended = waitForStarted(started, kGameTimeout) && ended;
   if (!ended) {
     // A game still running after its case's time is the self-test's to end, so that its folder
     // can go.
     endStarted(launched);
+    for (ProgramRun& started : earlier) endStarted(started);
     seen.gameStillRan = true;
   }
   if (row.extra == Extra::GameOutlivesLauncher) seen.gameEnded = ended && waitForPath(done, 5s);
   // A game the launcher started but that was not seen among its children yet reports a moment later.
-  if (row.game && seen.launcherExit == 0 && !pathExists(report)) waitForPath(report, 10s);
+  if (row.game && seen.launcherExit == expectedExit && !pathExists(report)) waitForPath(report, 10s);
   if (std::optional<std::string> text = readWholeFile(report)) {
     seen.report = probe::parseProbeReport(*text);
     seen.reportUnreadable = !seen.report;

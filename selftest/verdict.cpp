@@ -138,12 +138,24 @@ void compareStream(std::string_view label, std::string_view expectedKind, const 
   if (!write.empty() && write != "ok") found.push_back(std::string(label) + ": the game's write failed (" + std::string(write) + ")");
 }
 
+// An exit status as people write it: a small one in decimal, a Windows status in hexadecimal.
+std::string statusText(int status) {
+  if (status >= 0 && status < 0x10000) return std::to_string(status);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+  return hex;
+}
+
+void compareExit(int expected, const Observation& seen, std::string_view notExited, std::vector<std::string>& found) {
+  if (seen.launcherExit == expected) return;
+  found.push_back(seen.launcherExit ? "launcher exit status: expected " + statusText(expected) + ", got " +
+                                          statusText(*seen.launcherExit)
+                                    : std::string(notExited));
+}
+
 void compareGame(const GameExpectation& game, const CaseFolders& folders, const Observation& seen,
                  rules::NameCompare compare, std::vector<std::string>& found) {
-  if (seen.launcherExit != 0) {
-    found.push_back(seen.launcherExit ? "launcher exit status: expected 0, got " + std::to_string(*seen.launcherExit)
-                                      : std::string("the launcher did not exit"));
-  }
+  compareExit(game.launcherExit, seen, "the launcher did not exit", found);
   for (const SeenBox& box : seen.boxes) found.push_back("a box was shown: " + shown(box.text));
   if (seen.reportUnreadable) {
     found.push_back("the game's report is not whole");
@@ -208,11 +220,9 @@ void compareBox(const BoxExpectation& box, const CaseFolders& folders, const Box
     if (!first.okButton || first.buttons.size() != 1) found.push_back("buttons: expected OK alone, got " + joined(first.buttons));
     if (!first.icon) found.push_back("the box shows no icon");
   }
-  if (seen.launcherExit != 1) {
-    found.push_back(seen.launcherExit ? "launcher exit status: expected 1, got " + std::to_string(*seen.launcherExit)
-                                      : std::string("the launcher did not exit after its box was closed"));
-  }
-  if (seen.report && !seen.boxes.empty()) found.push_back("the game started, and must not");
+  compareExit(box.launcherExit, seen, "the launcher did not exit after its box was closed", found);
+  // Message 7 tells of a game that started and stopped; every other box of one that never started.
+  if (box.message != 7 && seen.report && !seen.boxes.empty()) found.push_back("the game started, and must not");
   for (std::size_t i = 0; i < box.created.size(); ++i) {
     std::string path = expandPlaceholders(box.created[i].path, folders);
     const std::optional<std::string>& content = i < seen.files.size() ? seen.files[i] : std::nullopt;
@@ -238,6 +248,26 @@ void comparePlanted(const PlantedDllRun& planted, std::vector<std::string>& foun
 }  // namespace
 
 SeenBox expectedBox(const BoxExpectation& box, const CaseFolders& folders, const BoxTexts& texts) {
+  if (box.message == 7) {
+    // The frame of message 7 with the status's sentence and the status as the case writes it.
+    std::string text;
+    std::string_view frame = textOf(texts, BoxText::Stopped);
+    for (std::size_t i = 0; i < frame.size();) {
+      if (frame.substr(i).starts_with("{error}")) {
+        text += box.reason ? textOf(texts, *box.reason) : std::string();
+        i += 7;
+      } else if (frame.substr(i).starts_with("{status}")) {
+        text += box.status;
+        i += 8;
+      } else {
+        text += frame[i++];
+      }
+    }
+    SeenBox expected;
+    expected.caption = textOf(texts, BoxText::Caption);
+    expected.text = std::move(text);
+    return expected;
+  }
   std::string path = expandPlaceholders(box.path, folders);
   std::string error;
   if (box.fixed != nullptr) {
@@ -262,6 +292,13 @@ std::vector<std::string> differences(const Case& row, const CaseFolders& folders
   if (seen.gameStillRan) {
     found.push_back("the game still ran when the case's time was up, " + std::to_string(kCaseGameSeconds) +
                     " s after the launcher exited: the self-test ended it");
+  }
+  for (const std::string& problem : seen.startProblems) found.push_back(problem);
+  if (row.extra == Extra::LauncherOutlivesGame && !seen.gameEndedBeforeLauncher) {
+    found.push_back("the launcher exited before the game had ended");
+  }
+  if (row.extra == Extra::LauncherOutlivesChild && !seen.childEndedBeforeLauncher) {
+    found.push_back("the launcher exited before the program the game started had ended");
   }
   if (row.extra == Extra::GameOutlivesLauncher) {
     if (seen.gameEndedBeforeLauncher) found.push_back("the launcher waited for the game to end");

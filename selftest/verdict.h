@@ -50,6 +50,10 @@ struct Observation {
   bool gameEnded = true;
   // What the launcher started still ran when the case's time was up: the self-test ended it.
   bool gameStillRan = false;
+  // Extra::LauncherOutlivesChild: whether the game's child had ended when the launcher exited.
+  bool childEndedBeforeLauncher = false;
+  // A case of several starts: what went wrong with a start before the last one.
+  std::vector<std::string> startProblems;
   std::optional<PlantedDllRun> planted;
 };
 

@@ -69,6 +69,27 @@ TEST_F(AbsolutePaths, APathInOneUsersProfileIsWrittenForThatUserAlone) {
   }
 }
 
+// A game installed for one user, in that user's profile (as a per-user installer puts it), has
+// no other players: paths in that profile are no finding; another user's still are.
+TEST_F(AbsolutePaths, AGameInstalledForOneUserMayUseThatUsersProfile) {
+  writeProgram("game.exe");
+  const std::string root = "C:\\Users\\Ada\\AppData\\Local\\Programs\\Fjordwacht";
+  const std::pair<std::string, bool> cases[] = {
+      {"stdout=C:\\Users\\Ada\\AppData\\Local\\Nordlicht\\log.txt", false},
+      {"stdout=c:\\users\\ada\\Documents\\log.txt", false},
+      {"stdout=C:\\Users\\Administrator\\AppData\\Local\\Nordlicht\\log.txt", true},
+      {"stdout=D:\\Users\\Ada\\log\\out.txt", true},
+  };
+  for (const auto& [line, warned] : cases) {
+    SCOPED_TRACE(line);
+    writeManifest("exe=game.exe\n" + line + "\n");
+    std::expected<CheckReport, std::string> report =
+        checkGameFolder({.gameFolder = samples::utf8(folder), .installRoot = root});
+    ASSERT_TRUE(report) << report.error();
+    EXPECT_EQ(findingOf(*report, "TV081") != nullptr, warned) << formatText(*report);
+  }
+}
+
 // The folders of the player the tool stands for are known wherever they lie: the Linux tool's
 // modelled profile, the Windows tool's own user's folders.
 TEST_F(AbsolutePaths, ThePlayersOwnFoldersAreKnownWhereverTheyLie) {

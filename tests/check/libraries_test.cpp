@@ -147,6 +147,80 @@ TEST(PeImports, DamagedImagesAreRefusedNotMisread) {
   EXPECT_NE(importRva, 0u);
 }
 
+// A small image written out as the PE format lays it down: headers, one section at RVA 0x1000
+// holding the import descriptors, the delay-load descriptors and the names. For the parts no
+// file built here has: a 32-bit image, and delay-load descriptors (mingw's linker fills no
+// delay-load directory), with RVAs or, as the oldest helpers wrote them, addresses.
+std::string smallImage(bool is64, std::vector<std::string> imports, std::vector<std::string> delayed, bool addresses) {
+  const std::size_t optionalSize = is64 ? 240 : 224;
+  const std::size_t peOffset = 0x40;
+  const std::uint64_t base = is64 ? 0x140000000u : 0x400000u;
+  std::string section(0x200, '\0');
+  std::size_t nameAt = 0x100;
+  std::vector<std::uint32_t> names;
+  auto addName = [&](const std::string& name) {
+    names.push_back(0x1000 + static_cast<std::uint32_t>(nameAt));
+    section.replace(nameAt, name.size(), name);
+    nameAt += name.size() + 1;
+  };
+  for (const std::string& name : imports) addName(name);
+  for (const std::string& name : delayed) addName(name);
+  for (std::size_t i = 0; i < imports.size(); ++i) put(section, 20 * i + 12, names[i], 4);
+  const std::size_t delayAt = 20 * (imports.size() + 1);
+  for (std::size_t i = 0; i < delayed.size(); ++i) {
+    const std::uint32_t rva = names[imports.size() + i];
+    put(section, delayAt + 32 * i, addresses ? 0 : 1, 4);
+    put(section, delayAt + 32 * i + 4, addresses ? static_cast<std::uint32_t>(base + rva) : rva, 4);
+  }
+  std::string image(0x200, '\0');
+  image.replace(0, 2, "MZ");
+  put(image, 0x3C, peOffset, 4);
+  image.replace(peOffset, 4, std::string("PE\0\0", 4));
+  put(image, peOffset + 4, is64 ? 0x8664 : 0x014C, 2);
+  put(image, peOffset + 6, 1, 2);
+  put(image, peOffset + 20, static_cast<std::uint32_t>(optionalSize), 2);
+  put(image, peOffset + 22, 0x0022, 2);
+  const std::size_t optional = peOffset + 24;
+  put(image, optional, is64 ? 0x20B : 0x10B, 2);
+  if (is64) {
+    put(image, optional + 24, static_cast<std::uint32_t>(base), 4);
+    put(image, optional + 28, static_cast<std::uint32_t>(base >> 32), 4);
+  } else {
+    put(image, optional + 28, static_cast<std::uint32_t>(base), 4);
+  }
+  put(image, optional + 60, 0x200, 4);
+  const std::size_t countAt = optional + (is64 ? 108 : 92);
+  put(image, countAt, 16, 4);
+  put(image, countAt + 4 + 8 * 1, 0x1000, 4);
+  if (!delayed.empty()) put(image, countAt + 4 + 8 * 13, 0x1000 + static_cast<std::uint32_t>(delayAt), 4);
+  const std::size_t sectionHeader = optional + optionalSize;
+  put(image, sectionHeader + 8, 0x200, 4);
+  put(image, sectionHeader + 12, 0x1000, 4);
+  put(image, sectionHeader + 16, 0x200, 4);
+  put(image, sectionHeader + 20, 0x200, 4);
+  return image + section;
+}
+
+TEST(PeImports, ThirtyTwoBitImagesAndDelayLoadDescriptors) {
+  for (bool is64 : {false, true}) {
+    // Addresses in descriptors are the oldest 32-bit helpers' alone: no 64-bit address fits them.
+    for (bool addresses : is64 ? std::vector<bool>{false} : std::vector<bool>{false, true}) {
+      SCOPED_TRACE(std::string(is64 ? "PE32+" : "PE32") + (addresses ? ", addresses" : ", RVAs"));
+      std::expected<PeImports, std::string> imports =
+          importsOf(smallImage(is64, {"KERNEL32.dll", "msvcp140.dll"}, {"xinput1_4.dll", "steam_api.dll"}, addresses));
+      ASSERT_TRUE(imports) << imports.error();
+      EXPECT_EQ(imports->is64, is64);
+      EXPECT_EQ(imports->machine, is64 ? 0x8664 : 0x014C);
+      EXPECT_EQ(imports->libraries, (std::vector<std::string>{"KERNEL32.dll", "msvcp140.dll"}));
+      EXPECT_EQ(imports->delayLoaded, (std::vector<std::string>{"xinput1_4.dll", "steam_api.dll"}));
+    }
+  }
+  std::expected<PeImports, std::string> none = importsOf(smallImage(true, {}, {}, false));
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_TRUE(none->libraries.empty());
+  EXPECT_TRUE(none->delayLoaded.empty());
+}
+
 TEST(PeImports, AnotherMachineIsTold) {
   const std::string dll = bytesOf(librariesFolder() / "tollvane_engine.dll");
   ASSERT_FALSE(dll.empty());

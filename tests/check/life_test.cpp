@@ -6,10 +6,15 @@
 #include <algorithm>
 
 #include "check/check.h"
-#include "check/checking.h"
 #include "check/output.h"
 #include "tests/check/check_folder.h"
 #include "tests/support/json.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/handle.h"
+#endif
 
 namespace tollvane::check {
 namespace {
@@ -143,21 +148,45 @@ TEST_F(GameLife, TheReportShowsTheLifeAndTheLogsKeepRenames) {
   EXPECT_TRUE(launch["stderr"]["keptAs"].items.empty()) << "the one file of both streams is kept once";
 }
 
-TEST(KeptLogs, TheNumberGoesBeforeTheExtension) {
-  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
-      {"C:\\G\\logs\\game.log", "C:\\G\\logs\\game.2.log"},
-      {"C:\\G\\logs\\console", "C:\\G\\logs\\console.2"},
-      {"C:\\G\\logs\\game.tar.gz", "C:\\G\\logs\\game.tar.2.gz"},
-      {"C:\\G\\logs\\.log", "C:\\G\\logs\\.log.2"},
-      {"C:\\G\\logs.v1\\out", "C:\\G\\logs.v1\\out.2"},
-      {"C:\\G\\logs\\", std::nullopt},
-      {"C:\\", std::nullopt},
+#ifdef _WIN32
+// A log that a process writes now, as a game still running writes its own: the Windows tool
+// says that a start leaves it as it is. Held here by this test's own open for writing, which
+// shares reading and writing as a game's log file does.
+TEST_F(GameLife, ALogWrittenNowIsLeftAsItIs) {
+  writeProgram("game.exe");
+  write("logs/out.txt", "the last session's log\n");
+  writeManifest("exe=game.exe\nstdout=logs/out.txt\nstderr=logs/out.txt\nkeep=1\n");
+  auto check = [&] {
+    std::expected<CheckReport, std::string> report = checkGameFolder({.gameFolder = samples::utf8(folder)});
+    EXPECT_TRUE(report) << report.error();
+    return report;
   };
-  for (const auto& [path, kept] : cases) {
-    SCOPED_TRACE(std::string(path));
-    EXPECT_EQ(keptLogName(path, 2), kept);
+  {
+    const std::wstring log = (folder / "logs" / "out.txt").wstring();
+    FileHandle writer(CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer);
+    std::expected<CheckReport, std::string> held = check();
+    ASSERT_TRUE(held && held->launch);
+    EXPECT_EQ(keysOf(*held), (std::vector<std::string>{"TV051@3", "TV093@2"})) << formatText(*held);
+    EXPECT_EQ(held->launch->standardOutput->written, std::optional<bool>(true));
+    EXPECT_NE(formatText(*held).find("keeps no earlier log of it"), std::string::npos) << formatText(*held);
   }
+  std::expected<CheckReport, std::string> free = check();
+  ASSERT_TRUE(free && free->launch);
+  EXPECT_EQ(keysOf(*free), (std::vector<std::string>{"TV051@3"})) << formatText(*free);
+  EXPECT_EQ(free->launch->standardOutput->written, std::optional<bool>(false));
 }
+#else
+TEST_F(GameLife, TheLinuxToolCannotTellALogWrittenNow) {
+  writeProgram("game.exe");
+  write("logs/out.txt", "x");
+  writeManifest("exe=game.exe\nstdout=logs/out.txt\n");
+  std::expected<CheckReport, std::string> report = checkGameFolder({.gameFolder = samples::utf8(folder)});
+  ASSERT_TRUE(report && report->launch);
+  EXPECT_EQ(report->launch->standardOutput->written, std::nullopt);
+}
+#endif
 
 }  // namespace
 }  // namespace tollvane::check

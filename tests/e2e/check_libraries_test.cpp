@@ -70,6 +70,24 @@ TEST_F(CheckLibrariesTest, ADllNobodyShippedIsNamedAndTheGameCannotStart) {
   EXPECT_NE(started.output.find("tollvane_missing_component.dll"), std::string::npos) << started.output;
 }
 
+// Watched (watch=), the game that the system refuses gets the launcher's message 7: the one the
+// Windows tool predicts.
+TEST_F(CheckLibrariesTest, AWatchedGameWithoutItsDllGetsTheBoxTheToolPredicts) {
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(libraries() / "needs_engine.exe", "bin/needs_engine.exe");
+  game->copyInto(libraries() / "tollvane_engine.dll", "bin/tollvane_engine.dll");
+  game->writeManifest("exe=bin/needs_engine.exe\nwatch=10\n");
+  std::optional<json::Value> report = windowsReport(*game);
+  ASSERT_TRUE(report);
+  ASSERT_FALSE((*report)["failure"].isNull()) << readWholeFile(game->root().parent_path() / "check.json");
+  EXPECT_EQ((*report)["failure"]["message"].number, 7);
+  EXPECT_NE((*report)["failure"]["text"].text.find("0xC0000135"), std::string::npos) << (*report)["failure"]["text"].text;
+  BoxRun run = launchExpectingBox(*game);
+  ASSERT_EQ(run.texts.size(), 1u) << "the launcher showed no box";
+  EXPECT_EQ(run.texts[0].utf8(), (*report)["failure"]["text"].text);
+  EXPECT_EQ(run.exit.code, static_cast<int>(0xC0000135u & 0xFF)) << "the game's status, as Wine passes it on";
+}
+
 // Puts the system folder's msvcp140.dll aside for the test and back afterwards, also after a run
 // that was stopped midway (the next run finds it aside and puts it back first).
 class WithoutVisualCppRuntime {

@@ -167,5 +167,57 @@ TEST_F(CheckPredictionTest, AManifestThatIsAPipe) {
   EXPECT_EQ(run.texts[0].utf8(), (*windows)["failure"]["text"].text);
 }
 
+// keep=2 after two starts: the logs the Windows tool says keep= renames, and to what, are the ones
+// the launcher renames.
+TEST_F(CheckPredictionTest, TheLogsKeepRenamesAreTheOnesTheToolShows) {
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest("exe=probe.exe\nstdout=logs/out.txt\nkeep=2\n");
+  std::filesystem::create_directories(game->root() / "logs");
+  writeFile(game->root() / "logs" / "out.txt", "the last session\n");
+  writeFile(game->root() / "logs" / "out.1.txt", "the one before\n");
+  std::optional<json::Value> windows = windowsReport(*game);
+  ASSERT_TRUE(windows);
+  const std::vector<json::Value>& kept = (*windows)["launch"]["stdout"]["keptAs"].items;
+  ASSERT_EQ(kept.size(), 2u) << readWholeFile(game->root().parent_path() / "windows.json");
+  EXPECT_EQ(kept[0].text, windowsPathOf(game->root() / "logs" / "out.1.txt"));
+  EXPECT_EQ(kept[1].text, windowsPathOf(game->root() / "logs" / "out.2.txt"));
+
+  EXPECT_EQ(launch(*game).code, 0);
+  ASSERT_TRUE(waitForReport(game->root() / "report.txt"));
+  // The newest earlier log under the first name the tool gave, the one before it under the second.
+  EXPECT_EQ(readWholeFile(game->root() / "logs" / "out.1.txt"), "the last session\n");
+  EXPECT_EQ(readWholeFile(game->root() / "logs" / "out.2.txt"), "the one before\n");
+}
+
+// A log that another process holds, as a game still running holds its own: the Windows tool says
+// that a start leaves it as it is, and the launcher does, giving the game the null device.
+TEST_F(CheckPredictionTest, ALogHeldNowIsLeftAsTheToolSays) {
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(probe(), "probe.exe");
+  game->writeManifest("exe=probe.exe\nstdout=logs/out.txt\nkeep=1\n");
+  const std::filesystem::path log = game->root() / "logs" / "out.txt";
+  std::filesystem::create_directories(log.parent_path());
+  writeFile(log, "the running game's log\n");
+  const std::filesystem::path ready = game->root().parent_path() / "hold.ready";
+  const std::filesystem::path release = game->root().parent_path() / "hold.release";
+  RunningProcess holder = spawnProcess(SharedSessions::get().wine().command(
+      {paths.testProgram("hold_file").string(), windowsPathOf(log), windowsPathOf(ready), windowsPathOf(release)}));
+  ASSERT_TRUE(waitForFile(ready, 60s)) << "hold_file.exe did not open the log";
+
+  std::optional<json::Value> windows = windowsReport(*game);
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(codesOf(*windows), std::vector<std::string>{"TV093"});
+  EXPECT_TRUE((*windows)["launch"]["stdout"]["written"].boolean);
+  EXPECT_EQ(launch(*game).code, 0);
+  std::optional<probe::ProbeReport> received = waitForReport(game->root() / "report.txt");
+  ASSERT_TRUE(received) << "the game did not report";
+  EXPECT_EQ(received->standardOutput.kind, "char") << "the null device";
+  writeFile(release, "");
+  holder.wait(30s);
+  EXPECT_EQ(readWholeFile(log), "the running game's log\n");
+  EXPECT_FALSE(std::filesystem::exists(game->root() / "logs" / "out.1.txt")) << "a log held open was kept";
+}
+
 }  // namespace
 }  // namespace tollvane::e2e

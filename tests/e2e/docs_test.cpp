@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "launcher/box_texts.h"
+#include "launcher/game_life.h"
 #include "launcher/languages.h"
 #include "tests/e2e/suite.h"
 
@@ -30,6 +31,20 @@ TEST(DocsTest, StudioPageListsEveryBoxTextAndLanguageAsTheLauncherHasThem) {
     std::snprintf(id, sizeof id, "%04X", language.languageId);
     std::string cell = "`" + std::string(language.tag) + "` " + std::string(language.name) + ", " + id + " |";
     EXPECT_NE(page.find(cell), std::string::npos) << cell;
+  }
+}
+
+// The statuses that launch.txt's page names, each with the sentence the box gives for it.
+TEST(DocsTest, ManifestPageNamesEveryStatusWithTheBoxsSentence) {
+  std::string page = readWholeFile(SuitePaths().source / "docs" / "launch-txt.md");
+  ASSERT_FALSE(page.empty());
+  for (const NamedStatus& named : namedStatusTable()) {
+    std::string status = named.batchOnly ? std::to_string(named.status) : statusDisplay(named.status);
+    std::size_t row = page.find("\n| " + status);
+    if (row == std::string::npos) row = page.find(", " + status + " |");
+    ASSERT_NE(row, std::string::npos) << status << " has no row";
+    std::string line = page.substr(row + 1, page.find('\n', row + 1) - row - 1);
+    EXPECT_NE(line.find("| " + std::string(boxTextInfo(named.reason).builtIn) + " |"), std::string::npos) << line;
   }
 }
 

@@ -31,14 +31,6 @@ struct Recipe {
 };
 
 // What every installer test shares: a clean install folder, Wine commands, tollvane-check.
-// tollvane-start starts the program its line names, without searching for it.
-const std::string kMsiexec = "C:\\windows\\system32\\msiexec.exe";
-
-void writeWithFolders(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  writeFile(path, bytes);
-}
-
 class InstallFolderTest : public LauncherTest {
  protected:
   void SetUp() override {
@@ -81,14 +73,13 @@ class InstallFolderTest : public LauncherTest {
     return wine(command, "install");
   }
 
-  // A command line as docs/studio.md gives it (NSIS's /D= unquoted and last, msiexec's
-  // INSTALLDIR="..."), started unit for unit through tollvane-start's line file: wine would quote
-  // each argument with a blank its own way, which Wine 10's msiexec refuses ("unbalanced quotes").
-  ExitStatus startExactly(const std::string& line) {
-    writeWithFolders(folder_ / "setup-line.txt", line + "\n");
-    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file",
-                 windowsPathOf(folder_ / "setup-line.txt")},
-                "install");
+  // msiexec /i with INSTALLDIR="..." as a player types it, on an exact command line through
+  // tollvane-start's line file: Wine 10's msiexec, as Windows', refuses a "NAME=value" quoted
+  // whole (1639), which is what Wine makes of an argument with a blank.
+  ExitStatus installWithMsiexec(const std::string& setupFile, const std::string& folder) {
+    std::filesystem::path line = folder_ / "msiexec-line.txt";
+    writeFile(line, "C:\\windows\\system32\\msiexec.exe /i " + setupFile + " /qn INSTALLDIR=\"" + folder + "\"\n");
+    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file", windowsPathOf(line)}, "install");
   }
 
   // tollvane-check --format json on a folder; nothing when it gave no report.
@@ -130,7 +121,7 @@ class InstallerTest : public InstallFolderTest, public ::testing::WithParamInter
   void install() {
     ExitStatus status = GetParam().kind == Kind::Nsis
                             ? installWithNsis(setupFile())
-                            : startExactly(kMsiexec + " /i " + setupFile() + " /qn INSTALLDIR=\"" + kFolder + "\"");
+                            : installWithMsiexec(setupFile(), kFolder);
     ASSERT_FALSE(status.timedOut);
     ASSERT_EQ(status.code, 0) << readWholeFile(folder_ / "install.err");
     ASSERT_TRUE(std::filesystem::is_regular_file(installed() / "tollvane.exe"));
@@ -174,6 +165,8 @@ TEST_P(InstallerTest, InstallsIntoANonAsciiFolderStartsTheGameAndUninstalls) {
   EXPECT_EQ(manifest, recipe.manifest.empty() ? readWholeFile(paths.source / "examples/demo/launch.txt")
                                               : recipe.manifest);
   EXPECT_EQ(shortcuts().size(), 1u) << "the Start menu entry";
+  EXPECT_EQ(readWholeFile(installed() / "tollvane-LICENSE.txt"), readWholeFile(paths.source / "LICENSE"))
+      << "the launcher's licence beside it";
 
   // tollvane-check on the installed folder, as docs/studio.md asks a studio to run it on a test
   // install: nothing but notes.
@@ -228,7 +221,8 @@ const Recipe kRecipes[] = {
      "env=DEMO_DIFFICULTY=hard\n"
      "env=DEMO_DATA=" + kFolder + "\\data\n"
      "stdout={LocalAppData}/Tollvane/Demo/logs/game.log\n"
-     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n",
+     "stderr={LocalAppData}/Tollvane/Demo/logs/game.log\n"
+     "keep=1\n",
      {"DEMO_DATA=" + kFolder + "\\data"}},
     {"Msi", "tollvane-demo.msi", Kind::Msi, "", {}},
 };
@@ -307,6 +301,11 @@ struct StudioCase {
   std::string scope;  // INSTALLERS_SCOPE
 };
 
+void writeWithFolders(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  writeFile(path, bytes);
+}
+
 const std::string kStudioGameName = "Nordlicht H\xC3\xB6he";
 const std::string kStudioPublisher = "Str\xC3\xB6m \"&\" $tudios";
 const std::string kStudioManifest =
@@ -360,6 +359,13 @@ class StudioInstallerTest : public InstallFolderTest {
     return "C:\\Setup\\" + name;
   }
 
+  // NSIS's /D= unquoted and last, as docs/studio.md shows it, through tollvane-start's line file.
+  ExitStatus startExactly(const std::string& line) {
+    writeWithFolders(folder_ / "setup-line.txt", line + "\n");
+    return wine({(paths.windowsBuild / "tollvane-start.exe").string(), "--line-file",
+                 windowsPathOf(folder_ / "setup-line.txt")},
+                "install");
+  }
 
   ExitStatus install(StudioKind kind, const std::string& target) {
     std::string setup = setupFile(kind);
@@ -367,7 +373,7 @@ class StudioInstallerTest : public InstallFolderTest {
       case StudioKind::Nsis:
         return startExactly(setup + " /S /D=" + target);
       case StudioKind::Msi:
-        return startExactly(kMsiexec + " /i " + setup + " /qn INSTALLDIR=\"" + target + "\"");
+        return installWithMsiexec(setup, target);
       case StudioKind::Inno:
         return inno({setup, "/VERYSILENT", "/SUPPRESSMSGBOXES", "/DIR=" + target}, "install");
     }

@@ -8,7 +8,11 @@ namespace {
 constexpr auto kSetUpTimeout = std::chrono::minutes(3);
 // The calls whose arguments the suite reads from +relay traces; nothing else is traced.
 constexpr const char* kRelayInclude =
-    "user32.MessageBoxW;KERNEL32.CreateProcessW;KERNEL32.SetErrorMode;KERNEL32.SetThreadErrorMode";
+    "user32.MessageBoxW;KERNEL32.CreateProcessW;KERNEL32.SetErrorMode;KERNEL32.SetThreadErrorMode;"
+    // The job that holds a game the launcher waits for, and the waits.
+    "KERNEL32.CreateJobObjectW;KERNEL32.CreateIoCompletionPort;KERNEL32.SetInformationJobObject;"
+    "KERNEL32.AssignProcessToJobObject;KERNEL32.ResumeThread;KERNEL32.GetQueuedCompletionStatus;"
+    "KERNEL32.WaitForSingleObject";
 
 ProcessOptions baseOptions(const std::filesystem::path& prefix) {
   ProcessOptions options;

@@ -75,7 +75,7 @@ TEST(Docs, UsageIsTheToolsOwn) {
 TEST(Docs, KeyTableHasARowForEveryKeyTheLauncherReads) {
   const std::string table = tableStartingWith(readFile(kSource / "docs/launch-txt.md"), "| key ");
   ASSERT_FALSE(table.empty()) << "no table of launch.txt keys in docs/launch-txt.md";
-  for (int key = 0; key <= static_cast<int>(ManifestKey::Language); ++key) {
+  for (int key = 0; key <= static_cast<int>(ManifestKey::Keep); ++key) {
     const std::string row = "| `" + std::string(manifestKeyName(static_cast<ManifestKey>(key))) + "`";
     EXPECT_NE(table.find("\n" + row), std::string::npos) << row << " is missing from the table of keys";
   }

@@ -181,6 +181,7 @@ TEST(FillPlaceholders, ReplacesEachPlaceholderOnceInOnePass) {
   EXPECT_EQ(fillPlaceholders("{path}: {error}", "C:\\{error}\\x.exe", "{path}"), "C:\\{error}\\x.exe: {path}");
   EXPECT_EQ(fillPlaceholders("{error} before {path}", "P", "E"), "E before P");
   EXPECT_EQ(fillPlaceholders("{pat} {path", "P", "E"), "{pat} {path");
+  EXPECT_EQ(fillPlaceholders("{error} ({status})", "", "{status}", "0xC0000135"), "{status} (0xC0000135)");
 }
 
 TEST(PlaceholdersFit, EachTextTakesItsOwnPlaceholdersExactlyOnce) {
@@ -201,6 +202,13 @@ TEST(PlaceholdersFit, EachTextTakesItsOwnPlaceholdersExactlyOnce) {
       {BoxText::CannotStart, "{error} / {path}", true},
       {BoxText::CannotStart, "{path}", false},
       {BoxText::CannotStart, "{path} {error} {error}", false},
+      {BoxText::Stopped, "{error} ({status})", true},
+      {BoxText::Stopped, "{error}", false},
+      {BoxText::Stopped, "{status} {status} {error}", false},
+      {BoxText::Stopped, "{path}: {error} ({status})", false},
+      {BoxText::CannotStart, "{path}: {error} {status}", false},
+      {BoxText::Crashed, "Das Spiel ist abgest\xC3\xBCrzt.", true},
+      {BoxText::Crashed, "Crashed with {status}.", false},
   };
   for (const Case& c : cases) EXPECT_EQ(placeholdersFit(c.text, c.words), c.fits) << c.words;
 }

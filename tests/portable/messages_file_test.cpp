@@ -26,6 +26,8 @@ TEST(MessagesFile, RefusesEachFaultWithItsLineAndReason) {
       {"repeated placeholder", "[default]\ncannot-start={path}: {error} ({error})\n", 2,
        "cannot-start must hold {error} once; it holds it 2 times"},
       {"placeholder out of place", "[default]\ncaption={path}\n", 2, "{path} has no value in caption"},
+      {"stopped without its status", "[de]\nstopped=Das Spiel endete: {error}\n", 2, "stopped must hold {status} once"},
+      {"status out of place", "[de]\ncrashed=Absturz ({status})\n", 2, "{status} has no value in crashed"},
       {"control character", "[default]\nnot-built=a\tb\n", 2, "control character U+0009 in the text of `not-built`"},
       {"carriage return inside", "[default]\nnot-built=a\rb\n", 2, "control character U+000D"},
       {"C1 control", "[default]\nnot-built=a\xC2\x85 b\n", 2, "control character U+0085"},

@@ -75,6 +75,16 @@ TEST(ProbeReport, ReadsTheCRuntimesArgumentsAndTheConsoleWindow) {
   EXPECT_EQ(none->consoleWindow, "shown");
 }
 
+TEST(ProbeReport, ReadsTheChildsProcessId) {
+  std::string text(kReport);
+  EXPECT_FALSE(parseProbeReport(text)->childPid) << "not asked for";
+  std::optional<ProbeReport> report = parseProbeReport(std::string(text).insert(text.find("stdin_bytes="), "child_pid=4242\n"));
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->childPid, 4242u);
+  EXPECT_FALSE(parseProbeReport(std::string(text).insert(text.find("stdin_bytes="), "child_pid=x\n")));
+  EXPECT_FALSE(parseProbeReport(std::string(text).insert(text.find("stdin="), "child_pid=1\n"))) << "out of order";
+}
+
 TEST(ProbeReport, RefusesPartialOrMalformedReports) {
   std::string text(kReport);
   struct Case {

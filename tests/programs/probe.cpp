@@ -7,6 +7,16 @@
 // Report path: %PROBE_REPORT%, or report.txt next to probe.exe. The report is written to
 // "<report>.tmp" and renamed over "<report>", so a reader sees either no report or a whole one.
 // With PROBE_HOLD_MS set, the probe then sleeps that long and creates the empty "<report>.done".
+//
+// For the tests of a game's life:
+// - PROBE_CHILD_MS: before reporting, the probe starts a copy of itself that runs on for that many
+//   milliseconds after the probe has ended (it reports to "<report>.child", holds, then creates
+//   "<report>.child.done"); the report's child_pid line gives its process id.
+// - PROBE_LATE_OUTPUT: after the hold, one more line, "probe stdout late", on standard output.
+// - PROBE_STDOUT: the line written on standard output in place of "probe stdout", so that the
+//   sessions of one log can be told apart.
+// - PROBE_EXIT_STATUS: the status the probe ends with, decimal or 0x-hexadecimal (0xC0000135 and
+//   the like); 0 without it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -142,6 +152,40 @@ bool writeWholeFile(const std::wstring& path, std::string_view bytes) {
   return FlushFileBuffers(file.get()) && ok;
 }
 
+// A status as written in PROBE_EXIT_STATUS: decimal, or hexadecimal after 0x.
+unsigned long statusFrom(const std::wstring& text) {
+  if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
+    return std::wcstoul(text.c_str() + 2, nullptr, 16);
+  }
+  return std::wcstoul(text.c_str(), nullptr, 10);
+}
+
+// Starts this program again with its report beside ours and a hold of `holdMs`, without any of
+// the settings that make a probe start children or end with a status. The child shares no handle
+// with the probe, so nothing of it keeps the probe's files open, and has no console: without
+// standard handles its read of the input ends at once (a hidden console's would wait for keys).
+DWORD startChild(const std::wstring& reportPath, const std::wstring& holdMs) {
+  std::wstring program(32768, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size())));
+  SetEnvironmentVariableW(L"PROBE_REPORT", (reportPath + L".child").c_str());
+  SetEnvironmentVariableW(L"PROBE_HOLD_MS", holdMs.c_str());
+  SetEnvironmentVariableW(L"PROBE_CHILD_MS", nullptr);
+  SetEnvironmentVariableW(L"PROBE_EXIT_STATUS", nullptr);
+  SetEnvironmentVariableW(L"PROBE_LATE_OUTPUT", nullptr);
+  SetEnvironmentVariableW(L"PROBE_STDOUT", nullptr);
+  std::wstring commandLine = L"\"" + program + L"\" child";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &started)) {
+    return 0;
+  }
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return started.dwProcessId;
+}
+
 }  // namespace
 
 int main() {
@@ -189,23 +233,41 @@ int main() {
   appendLine(report, "stdout", describeHandle(output));
   appendLine(report, "stderr", describeHandle(error));
 
+  std::wstring reportPath =
+      environmentVariableSet(L"PROBE_REPORT") ? environmentVariable(L"PROBE_REPORT") : defaultReportPath();
+  const std::wstring holdMs = environmentVariable(L"PROBE_HOLD_MS");
+  const bool holds = environmentVariableSet(L"PROBE_HOLD_MS");
+  const bool lateOutput = environmentVariableSet(L"PROBE_LATE_OUTPUT");
+  const unsigned long exitStatus =
+      environmentVariableSet(L"PROBE_EXIT_STATUS") ? statusFrom(environmentVariable(L"PROBE_EXIT_STATUS")) : 0;
+  if (environmentVariableSet(L"PROBE_CHILD_MS")) {
+    appendLine(report, "child_pid", std::to_string(startChild(reportPath, environmentVariable(L"PROBE_CHILD_MS"))));
+  }
+
   unsigned long long inputBytes = drainInput(input);
-  std::string stdoutWrite = writeMarker(output, "probe stdout\n");
+  std::string stdoutLine = "probe stdout";
+  if (environmentVariableSet(L"PROBE_STDOUT")) {
+    stdoutLine.clear();
+    for (wchar_t unit : environmentVariable(L"PROBE_STDOUT")) stdoutLine += static_cast<char>(unit);  // ASCII
+  }
+  std::string stdoutWrite = writeMarker(output, stdoutLine + "\n");
   std::string stderrWrite = writeMarker(error, "probe stderr\n");
   appendLine(report, "stdin_bytes", std::to_string(inputBytes));
   appendLine(report, "stdout_write", stdoutWrite);
   appendLine(report, "stderr_write", stderrWrite);
   report += "end\n";
 
-  std::wstring reportPath =
-      environmentVariableSet(L"PROBE_REPORT") ? environmentVariable(L"PROBE_REPORT") : defaultReportPath();
   std::wstring temporaryPath = reportPath + L".tmp";
   if (!writeWholeFile(temporaryPath, report)) return 2;
   if (!MoveFileExW(temporaryPath.c_str(), reportPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return 3;
 
-  if (environmentVariableSet(L"PROBE_HOLD_MS")) {
-    Sleep(static_cast<DWORD>(std::wcstoul(environmentVariable(L"PROBE_HOLD_MS").c_str(), nullptr, 10)));
+  if (holds) {
+    Sleep(static_cast<DWORD>(std::wcstoul(holdMs.c_str(), nullptr, 10)));
+    if (lateOutput) writeMarker(output, "probe stdout late\n");
     if (!writeWholeFile(reportPath + L".done", {})) return 4;
   }
+  // ExitProcess rather than a return: main's int would not carry every status through the C
+  // runtime's exit unchanged on every runtime.
+  if (exitStatus != 0) ExitProcess(static_cast<UINT>(exitStatus));
   return 0;
 }

@@ -117,5 +117,23 @@ TEST(WindowsWorkflow, RunsTheCommandsTheReadmesGive) {
   EXPECT_NE(fileText(kSource / "selftest" / "README.txt").find("     " + std::string(kRunCommand) + "\n"), std::string::npos);
 }
 
+// The release workflow builds, on a tag, what studios download: the release zip and the kit, with
+// the commands the studio's page gives, and attaches both with their checksums.
+TEST(ReleaseWorkflow, BuildsTheZipAndTheKitAndAttachesThemWithTheirChecksums) {
+  const std::string workflow = fileText(kWorkflow.parent_path() / "release.yml");
+  ASSERT_FALSE(workflow.empty()) << ".github/workflows/release.yml not found";
+  const std::vector<std::string> commands = runCommands(workflow);
+  EXPECT_NE(std::find(commands.begin(), commands.end(), "make dist windows-kit"), commands.end());
+  EXPECT_NE(workflow.find("sha256sum -- *.zip >SHA256SUMS"), std::string::npos);
+  EXPECT_NE(workflow.find("tags: ['v*']"), std::string::npos) << "runs on a tag";
+  for (std::string_view attached : {"release/*.zip", "release/SHA256SUMS"}) {
+    EXPECT_NE(workflow.find("            " + std::string(attached) + "\n"), std::string::npos) << attached;
+  }
+  const std::string studioPage = fileText(kSource / "docs" / "studio.md");
+  for (std::string_view command : {"make dist", "make windows-kit"}) {
+    EXPECT_NE(studioPage.find("$ " + std::string(command) + "\n"), std::string::npos) << command;
+  }
+}
+
 }  // namespace
 }  // namespace tollvane::selftest

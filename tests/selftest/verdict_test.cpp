@@ -297,6 +297,55 @@ TEST(Verdict, TheLauncherMustNotWaitForTheGame) {
   EXPECT_EQ(differencesOf(row("start.no_wait"), seen), std::vector<std::string>{"the launcher waited for the game to end"});
 }
 
+// The game's life: the launcher stays exactly as long as the case asks and exits with the game's
+// status; the starts before the last one of a case are judged too.
+TEST(Verdict, TheLauncherStaysWithTheGameAsTheManifestAsks) {
+  Observation seen = relativeLaunch();
+  probe::ProbeReport& report = *seen.report;
+  report.argv = report.crtArgv.emplace(std::vector<std::string>{"C:\\Users\\Ann Lee\\Temp\\1\\Game\\probe.exe"});
+  report.argc = 1;
+  report.currentDirectory = "C:\\Users\\Ann Lee\\Temp\\1\\Game";
+  seen.launcherExit = 3;
+  seen.gameEndedBeforeLauncher = true;
+  EXPECT_EQ(differencesOf(row("life.exit_status"), seen), std::vector<std::string>{});
+  Observation early = seen;
+  early.launcherExit = 0;
+  early.gameEndedBeforeLauncher = false;
+  EXPECT_EQ(differencesOf(row("life.exit_status"), early),
+            (std::vector<std::string>{"launcher exit status: expected 3, got 0", "the launcher exited before the game had ended"}));
+
+  seen.launcherExit = 0;
+  EXPECT_EQ(differencesOf(row("life.child_keeps_waiting"), seen),
+            std::vector<std::string>{"the launcher exited before the program the game started had ended"});
+  seen.childEndedBeforeLauncher = true;
+  EXPECT_EQ(differencesOf(row("life.child_keeps_waiting"), seen), std::vector<std::string>{});
+  seen.startProblems = {"start 1 of 2: launcher exit status 1"};
+  EXPECT_EQ(differencesOf(row("life.child_keeps_waiting"), seen), std::vector<std::string>{"start 1 of 2: launcher exit status 1"});
+}
+
+// Message 7: the frame with the status's sentence and the status as the box writes it; the game
+// started (it is the one that stopped), and the launcher exits with its status.
+TEST(Verdict, MessageSevenNamesTheStatusAndWhatToDo) {
+  SeenBox component = expectedBox(*row("life.watch_missing_component").box, kFolders, builtInBoxTexts());
+  EXPECT_EQ(component.caption, "Tollvane");
+  EXPECT_EQ(component.text,
+            "The game stopped right after it started.\n\nA component the game needs is missing. Reinstall the game, or "
+            "install the latest Microsoft Visual C++ Redistributable.\n\nExit status: 0xC0000135");
+  EXPECT_EQ(expectedBox(*row("life.watch_script_9009").box, kFolders, builtInBoxTexts()).text,
+            "The game stopped right after it started.\n\nThe game's start script could not find the program it starts. "
+            "Reinstall the game.\n\nExit status: 0x00002331 (9009)");
+
+  Observation seen = relativeLaunch();
+  seen.launcherExit = static_cast<int>(0xC0000135u);
+  seen.boxes.push_back(component);
+  seen.boxes[0].buttons = {"OK"};
+  seen.boxes[0].okButton = seen.boxes[0].icon = true;
+  EXPECT_EQ(differencesOf(row("life.watch_missing_component"), seen), std::vector<std::string>{});
+  seen.launcherExit = 0;
+  EXPECT_EQ(differencesOf(row("life.watch_missing_component"), seen),
+            std::vector<std::string>{"launcher exit status: expected 0xC0000135, got 0"});
+}
+
 TEST(Verdict, LongTextsShowWhereTheyDiffer) {
   std::string expected(400, 'a');
   std::string actual = expected;

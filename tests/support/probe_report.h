@@ -35,6 +35,9 @@ struct ProbeReport {
   ProbeStream standardOutput;
   ProbeStream standardError;
   std::uint64_t stdinBytes = 0;
+  // The process id of the child that a probe asked to (PROBE_CHILD_MS) started; 0 when it could
+  // not start one, nothing when it was not asked to.
+  std::optional<std::uint32_t> childPid;
   std::string stdoutWrite;  // "ok" or "error N"
   std::string stderrWrite;
 
@@ -154,7 +157,7 @@ inline std::optional<ProbeStream> parseStream(std::string_view value) {
 
 // Parses a whole report. Nothing when a line is malformed, a key is out of order, repeated or
 // missing, or the closing "end" line is absent (a report cut short). crt_argc with its crt_argv
-// lines, and console_window, may be absent.
+// lines, console_window and child_pid may be absent.
 inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
   struct Key {
     std::string_view name;
@@ -167,7 +170,7 @@ inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
       {"crt_argc", false, true},      {"crt_argv", true, false},      {"current_directory", false, false},
       {"environment", true, false},   {"startup_flags", false, false}, {"console_window", false, true},
       {"stdin", false, false},        {"stdout", false, false},       {"stderr", false, false},
-      {"stdin_bytes", false, false},  {"stdout_write", false, false}, {"stderr_write", false, false}};
+      {"child_pid", false, true},     {"stdin_bytes", false, false},  {"stdout_write", false, false}, {"stderr_write", false, false}};
   constexpr std::size_t kKeys = sizeof kOrder / sizeof kOrder[0];
   ProbeReport report;
   std::size_t next = 0;  // index into kOrder of the first key that may still come
@@ -204,11 +207,13 @@ inline std::optional<ProbeReport> parseProbeReport(std::string_view text) {
     next = index + 1;
     if (key == "crt_argv" && !crtArgc) return std::nullopt;
 
-    if (key == "argc" || key == "crt_argc" || key == "stdin_bytes") {
+    if (key == "argc" || key == "crt_argc" || key == "stdin_bytes" || key == "child_pid") {
       std::optional<std::uint64_t> number = detail::parseDecimal(value);
       if (!number) return std::nullopt;
       if (key == "argc") {
         report.argc = static_cast<std::size_t>(*number);
+      } else if (key == "child_pid") {
+        report.childPid = static_cast<std::uint32_t>(*number);
       } else if (key == "crt_argc") {
         crtArgc = static_cast<std::size_t>(*number);
       } else {

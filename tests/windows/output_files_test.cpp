@@ -1,5 +1,6 @@
 // The game's output files as the launcher opens them: created or truncated, a silent null device
-// when a file cannot be opened, and one open shared when both streams reach the same file.
+// when a file cannot be opened, and one open shared when both streams reach the same file; the
+// earlier sessions' logs kept, and a log that a running program writes left alone.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -28,11 +29,35 @@ class OutputFilesTest : public ::testing::Test {
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   }
 
-  LaunchPlan planWith(std::optional<std::string> standardOutput, std::optional<std::string> standardError) const {
+  LaunchPlan planWith(std::optional<std::string> standardOutput, std::optional<std::string> standardError,
+                      unsigned keep = 0) const {
     LaunchPlan plan;
     plan.standardOutput = std::move(standardOutput);
     plan.standardError = std::move(standardError);
+    plan.keepLogs = keep;
     return plan;
+  }
+
+  // The file's bytes; nothing when it is not there.
+  std::optional<std::string> contentOf(std::string_view name) const {
+    FileHandle opened(CreateFileW(file(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    if (opened.get() == INVALID_HANDLE_VALUE) {
+      opened.release();
+      return std::nullopt;
+    }
+    std::string bytes(4096, '\0');
+    DWORD read = 0;
+    if (!ReadFile(opened.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return std::nullopt;
+    bytes.resize(read);
+    return bytes;
+  }
+
+  // The file opened as another program would hold it, with the access and sharing given.
+  FileHandle hold(std::string_view name, DWORD access, DWORD share) const {
+    HANDLE raw = CreateFileW(file(name).c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(raw, INVALID_HANDLE_VALUE) << name << ": " << GetLastError();
+    return FileHandle(raw == INVALID_HANDLE_VALUE ? nullptr : raw);
   }
 
   testing::TempFolder temporary;
@@ -123,6 +148,130 @@ TEST_F(OutputFilesTest, FilesWithoutAnIdAreNeverTakenForOne) {
   files = OutputFiles();
   EXPECT_EQ(sizeOf("out.txt"), 3u);
   EXPECT_EQ(sizeOf("err.txt"), 5u);
+}
+
+// keep=2 after earlier sessions: each log moves up one, the oldest kept one is replaced, a log
+// numbered above the setting is left alone, and this session's file starts empty.
+TEST_F(OutputFilesTest, KeepMovesTheEarlierLogsUpByOne) {
+  writeFile("game.log", "session 3");
+  writeFile("game.1.log", "session 2");
+  writeFile("game.2.log", "session 1");
+  writeFile("game.3.log", "from keep=3");
+  OutputFiles files = openOutputFiles(planWith("game.log", "game.log", 2), folder);
+  ASSERT_TRUE(files.standardOutput);
+  EXPECT_TRUE(files.errorSharesOutput);
+  files = OutputFiles();
+  EXPECT_EQ(contentOf("game.log"), "");
+  EXPECT_EQ(contentOf("game.1.log"), "session 3") << "one file for both streams is kept once";
+  EXPECT_EQ(contentOf("game.2.log"), "session 2");
+  EXPECT_EQ(contentOf("game.3.log"), "from keep=3");
+}
+
+TEST_F(OutputFilesTest, KeepWithGapsAndWithoutExtensionOrEarlierLog) {
+  writeFile("console", "last");
+  writeFile("console.2", "oldest");
+  OutputFiles files = openOutputFiles(planWith("console", "missing.log", 2), folder);
+  files = OutputFiles();
+  EXPECT_EQ(contentOf("console.1"), "last");
+  EXPECT_EQ(contentOf("console.2"), "oldest") << "nothing was at console.1 to move over it";
+  EXPECT_EQ(contentOf("missing.log"), "");
+  EXPECT_FALSE(contentOf("missing.1.log")) << "a log that was not there is not kept";
+}
+
+// Two spellings of one file: the first keeps it, the second finds nothing to keep, and both streams
+// end up on one open as without keep.
+TEST_F(OutputFilesTest, KeepOfOneFileByTwoSpellingsKeepsItOnce) {
+  writeFile("log.txt", "last");
+  writeFile("log.1.txt", "before");
+  OutputFiles files = openOutputFiles(planWith("log.txt", "LOG.TXT", 2), folder);
+  EXPECT_TRUE(files.errorSharesOutput);
+  files = OutputFiles();
+  EXPECT_EQ(contentOf("log.1.txt"), "last");
+  EXPECT_EQ(contentOf("log.2.txt"), "before");
+}
+
+TEST_F(OutputFilesTest, KeepZeroCutsTheLogAsWithoutKeep) {
+  writeFile("game.log", "last");
+  OutputFiles files = openOutputFiles(planWith("game.log", std::nullopt, 0), folder);
+  files = OutputFiles();
+  EXPECT_EQ(contentOf("game.log"), "");
+  EXPECT_FALSE(contentOf("game.1.log"));
+}
+
+// A log held open by a program that does not let it be renamed (a log viewer or a tail that
+// shares reading and writing but not deleting, as most do) is copied to its kept name instead:
+// every session is still kept, and this one's log starts empty.
+TEST_F(OutputFilesTest, ALogThatCannotBeRenamedIsKeptByACopy) {
+  for (const char* held : {"game.log", "game.1.log"}) {
+    SCOPED_TRACE(held);
+    writeFile("game.log", "session 3");
+    writeFile("game.1.log", "session 2");
+    writeFile("game.2.log", "session 1");
+    FileHandle viewer = hold(held, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    OutputFiles files = openOutputFiles(planWith("game.log", std::nullopt, 2), folder);
+    EXPECT_TRUE(files.standardOutput);
+    files = OutputFiles();
+    viewer.reset();
+    EXPECT_EQ(contentOf("game.log"), "");
+    EXPECT_EQ(contentOf("game.1.log"), "session 3");
+    EXPECT_EQ(contentOf("game.2.log"), "session 2");
+  }
+}
+
+// A kept log that can be neither renamed nor written (held without any sharing): nothing is
+// renamed or copied over it, and the log itself is cut as without keep, so that this session
+// still has its log.
+TEST_F(OutputFilesTest, AKeptLogThatCannotMoveOnStopsTheRotation) {
+  writeFile("game.log", "session 3");
+  writeFile("game.1.log", "session 2");
+  FileHandle holder = hold("game.1.log", GENERIC_READ, 0);
+  OutputFiles files = openOutputFiles(planWith("game.log", std::nullopt, 2), folder);
+  EXPECT_TRUE(files.standardOutput);
+  files = OutputFiles();
+  holder.reset();
+  EXPECT_EQ(contentOf("game.1.log"), "session 2");
+  EXPECT_FALSE(contentOf("game.2.log"));
+  EXPECT_EQ(contentOf("game.log"), "");
+}
+
+// A log that a running program has open for writing, as a game still running has its log, is
+// left exactly as it is, kept or not, and this start's stream goes to the null device.
+TEST_F(OutputFilesTest, ALogAnotherProgramWritesIsLeftAlone) {
+  for (unsigned keep : {0u, 1u}) {
+    SCOPED_TRACE(keep);
+    writeFile("game.log", "the running game's lines");
+    writeFile("err.txt", "last session's errors");
+    FileHandle game = hold("game.log", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    OutputFiles files = openOutputFiles(planWith("game.log", "err.txt", keep), folder);
+    EXPECT_EQ(files.outputTarget().file, nullptr);
+    ASSERT_NE(files.errorTarget().file, nullptr) << "another file is opened as usual";
+    files = OutputFiles();
+    EXPECT_EQ(contentOf("game.log"), "the running game's lines");
+    EXPECT_FALSE(contentOf("game.1.log"));
+    EXPECT_EQ(contentOf("err.txt"), "");
+    EXPECT_EQ(contentOf("err.1.txt"), keep == 1 ? std::optional<std::string>("last session's errors") : std::nullopt);
+    game.reset();
+    DeleteFileW(file("err.1.txt").c_str());
+  }
+  // Both streams on that log: both to the null device.
+  writeFile("game.log", "still running");
+  FileHandle game = hold("game.log", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  OutputFiles both = openOutputFiles(planWith("game.log", "GAME.LOG", 1), folder);
+  EXPECT_EQ(both.outputTarget().file, nullptr);
+  EXPECT_EQ(both.errorTarget().file, nullptr);
+  EXPECT_EQ(contentOf("game.log"), "still running");
+}
+
+// A program that only reads the log with the usual sharing (an editor, a log viewer) is no writer.
+TEST_F(OutputFilesTest, AReaderOfTheLogDoesNotKeepItFromBeingCut) {
+  writeFile("game.log", "last session");
+  FileHandle viewer = hold("game.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  OutputFiles files = openOutputFiles(planWith("game.log", std::nullopt, 1), folder);
+  EXPECT_TRUE(files.standardOutput);
+  files = OutputFiles();
+  viewer.reset();
+  EXPECT_EQ(contentOf("game.log"), "");
+  EXPECT_EQ(contentOf("game.1.log"), "last session");
 }
 
 }  // namespace

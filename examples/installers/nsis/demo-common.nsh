@@ -33,6 +33,8 @@ UninstPage instfiles
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${STAGE}/tollvane.exe"
+  ; The launcher's licence, as a third-party notice beside it.
+  File "${STAGE}/tollvane-LICENSE.txt"
   SetOutPath "$INSTDIR\bin"
   File "${STAGE}/bin/demo_game.exe"
   SetOutPath "$INSTDIR\data\levels"
@@ -71,6 +73,7 @@ Section "Uninstall"
   Delete "$INSTDIR\bin\demo_game.exe"
   RMDir "$INSTDIR\bin"
   Delete "$INSTDIR\tollvane.exe"
+  Delete "$INSTDIR\tollvane-LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -20,6 +20,8 @@ Section "Game"
     !insertmacro WriteLineUTF8 $0 "env=DEMO_DATA=$INSTDIR\data"
     !insertmacro WriteLineUTF8 $0 "stdout={LocalAppData}/Tollvane/Demo/logs/game.log"
     !insertmacro WriteLineUTF8 $0 "stderr={LocalAppData}/Tollvane/Demo/logs/game.log"
+    ; The previous session's log is kept as game.1.log.
+    !insertmacro WriteLineUTF8 $0 "keep=1"
     FileClose $0
   ${EndIf}
   ; A half-written manifest would start the game wrongly, or not at all: stop the installation.

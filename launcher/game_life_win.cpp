@@ -1,0 +1,70 @@
+// Staying with a started game: the job that holds it and all it starts, the waits, and message 7.
+#include <windows.h>
+
+#include "launcher/game_life.h"
+#include "launcher/launcher.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace tollvane {
+namespace {
+
+// The game's status once it has ended; nothing while it still runs after `milliseconds`.
+std::optional<std::uint32_t> endedStatus(const UniqueHandle& process, DWORD milliseconds) {
+  if (WaitForSingleObject(process.get(), milliseconds) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD status = 0;
+  // A handle with every access cannot fail here; should it, the game is taken to have ended well.
+  if (!GetExitCodeProcess(process.get(), &status)) return 0;
+  return status;
+}
+
+// Blocks until the last process in the job has ended. False when the port fails, so that the
+// caller waits for the game's own process instead. The port reports each process that joins and
+// leaves as well; only the job's end stops the wait.
+bool waitForEmptyJob(const GameJob& job) {
+  for (;;) {
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED overlapped = nullptr;
+    if (!GetQueuedCompletionStatus(job.port.get(), &message, &key, &overlapped, INFINITE)) return false;
+    if (key == reinterpret_cast<ULONG_PTR>(job.job.get()) && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
+  }
+}
+
+void showStopped(const StartedGame& game, std::uint32_t status) {
+  BoxTexts texts = playerBoxTexts(game.boxLanguage);
+  std::string program(fileName(game.program).value_or(std::string_view()));
+  showErrorBox(stoppedText(texts, status, game.batchScript, program, exitStatusText), textOf(texts, BoxText::Caption));
+}
+
+}  // namespace
+
+std::optional<GameJob> makeGameJob() {
+  GameJob made{UniqueHandle(CreateJobObjectW(nullptr, nullptr)), UniqueHandle()};
+  if (!made.job) return std::nullopt;
+  made.port = UniqueHandle(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+  if (!made.port) return std::nullopt;
+  JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
+  association.CompletionKey = made.job.get();
+  association.CompletionPort = made.port.get();
+  if (!SetInformationJobObject(made.job.get(), JobObjectAssociateCompletionPortInformation, &association,
+                               sizeof association)) {
+    return std::nullopt;
+  }
+  return made;
+}
+
+std::uint32_t stayWithGame(StartedGame& game) {
+  if (!game.process) return 0;
+  if (game.watchSeconds) {
+    std::optional<std::uint32_t> status = endedStatus(game.process, *game.watchSeconds * 1000);
+    if (status && *status != 0) showStopped(game, *status);
+    if (!game.waitForGame) return status.value_or(0);
+  }
+  // When the port fails, the wait for the game's own process below is all there is; once the job
+  // has emptied, the game has ended and that wait returns at once.
+  if (game.job) waitForEmptyJob(*game.job);
+  return endedStatus(game.process, INFINITE).value_or(0);
+}
+
+}  // namespace tollvane
