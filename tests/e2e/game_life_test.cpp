@@ -262,6 +262,26 @@ TEST_F(GameLifeTest, WatchShowsWhyTheGameStoppedAtOnce) {
   }
 }
 
+// Message 7 speaks the installer's language as the failure boxes do: a studio's launcher with
+// Swedish words (tests/support/swedish_messages.txt), `language=sv` on a display in English.
+TEST_F(GameLifeTest, WatchShowsItsBoxInTheInstallersLanguage) {
+  const std::filesystem::path swedish = paths.windowsBuild / "tests" / "studio" / "ashen.exe";
+  ASSERT_TRUE(built(swedish));
+  std::unique_ptr<GameFolder> game = makeGame();
+  std::filesystem::copy_file(swedish, game->launcher(), std::filesystem::copy_options::overwrite_existing);
+  game->copyInto(paths.testProgram("needs_component"), "game.exe");
+  game->writeManifest("exe=game.exe\nwatch=10\nlanguage=sv\n");
+  ProcessOptions options = SharedSessions::get().wine().command({game->launcher().string()});
+  options.setEnvironment.insert(options.setEnvironment.end(), {{"LANG", "en_US.UTF-8"}, {"LC_ALL", "en_US.UTF-8"}});
+  BoxRun run = runAndCloseBoxes(options, SharedSessions::get().display(),
+                                {.traceFile = game->root().parent_path() / "trace.txt", .caption = "Ashen Tide"});
+  EXPECT_EQ(run.windowsClosed, 1) << "one box captioned Ashen Tide";
+  ASSERT_EQ(run.texts.size(), 1u);
+  EXPECT_EQ(run.texts[0].utf8(),
+            "Ashen Tide avslutades direkt efter starten.\n\nEn komponent som spelet beh\xC3\xB6ver saknas. Installera om "
+            "Ashen Tide.\n\nSlutstatus: 0xC0000135");
+}
+
 // A game still running when the watch ends: the launcher exits 0 then and leaves it be.
 TEST_F(GameLifeTest, WatchEndsWithZeroWhileTheGameRunsOn) {
   std::unique_ptr<GameFolder> game = gameWithProbe("exe=probe.exe\nwatch=1\n");
