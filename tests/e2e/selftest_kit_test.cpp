@@ -105,10 +105,15 @@ TEST_F(SelfTestKitTest, EveryCasePassesUnderWineOrShowsItsKnownDifference) {
 
   auto start = std::chrono::steady_clock::now();
   KitRun run = runKit(kit, {});
-  // The table goes to the test's log, as the closing note of a change shows it.
-  std::cout << run.table << "(the whole run under Wine: "
-            << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count()
-            << " s)\n";
+  // The table goes to the test's log, as the closing note of a change shows it, and into the
+  // work folder of this Wine, where the next suite's run does not overwrite it.
+  const std::string shown = run.table + "(the whole run under Wine: " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()) +
+                            " s)\n";
+  std::cout << shown;
+  writeFile(paths.work / "selftest-kit-table.txt", shown);
   EXPECT_EQ(run.status.code, 0) << run.table;
   ASSERT_FALSE(run.junit.empty()) << "no JUnit file";
 
