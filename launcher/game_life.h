@@ -48,6 +48,10 @@ using StatusTextLookup = std::optional<std::string> (*)(std::uint32_t status);
 std::string stoppedText(const BoxTexts& texts, std::uint32_t status, bool batchScript, std::string_view program,
                         StatusTextLookup systemText);
 
+// How long a wait on the job's port hears nothing before it asks the job whether any process is
+// left: the system may drop a job's messages, the job's end among them.
+inline constexpr unsigned long kJobCheckMilliseconds = 5000;
+
 #ifdef _WIN32
 
 // The job that holds the game and everything it starts, and the port that tells when the last of
@@ -61,6 +65,12 @@ struct GameJob {
 // A job of the launcher's own; nothing when the system gives none (the launcher then waits for the
 // game's own process).
 std::optional<GameJob> makeGameJob();
+
+// Blocks until the last process in the job has ended: the port's message that the job is empty,
+// or, when the port has been silent for kJobCheckMilliseconds, the job's own count of its
+// processes. False when the port fails, so that the caller waits for the game's own process
+// instead.
+bool waitForEmptyJob(const GameJob& job);
 
 // What the launcher holds of a started game; empty for a manifest that does not ask it to stay.
 struct StartedGame {
@@ -76,7 +86,8 @@ struct StartedGame {
 // Stays with the game as the manifest asks and gives the launcher's exit status: 0 at once for a
 // game it does not stay with; after a watch that saw the game end with a failure, message 7 and
 // the game's status; with "wait=game", once the game and everything it started have ended, the
-// game's status. One blocking wait at a time, nothing shown but message 7.
+// game's status. One blocking wait at a time (on the job's port, waking every few seconds to ask the job
+// itself), nothing shown but message 7.
 std::uint32_t stayWithGame(StartedGame& game);
 
 #endif

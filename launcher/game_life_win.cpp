@@ -18,18 +18,37 @@ std::optional<std::uint32_t> endedStatus(const UniqueHandle& process, DWORD mill
   return status;
 }
 
-// Blocks until the last process in the job has ended. False when the port fails, so that the
-// caller waits for the game's own process instead. The port reports each process that joins and
-// leaves as well; only the job's end stops the wait.
+// Whether no process of the job runs any more; false when that cannot be told.
+bool jobIsEmpty(const UniqueHandle& job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (!QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                 nullptr)) {
+    return false;
+  }
+  return accounting.ActiveProcesses == 0;
+}
+
+}  // namespace
+
 bool waitForEmptyJob(const GameJob& job) {
   for (;;) {
     DWORD message = 0;
     ULONG_PTR key = 0;
     LPOVERLAPPED overlapped = nullptr;
-    if (!GetQueuedCompletionStatus(job.port.get(), &message, &key, &overlapped, INFINITE)) return false;
-    if (key == reinterpret_cast<ULONG_PTR>(job.job.get()) && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
+    if (GetQueuedCompletionStatus(job.port.get(), &message, &key, &overlapped, kJobCheckMilliseconds)) {
+      if (key == reinterpret_cast<ULONG_PTR>(job.job.get()) && message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
+        return true;
+      }
+      continue;
+    }
+    // The system does not promise to deliver every message of a job: a wait that hears nothing for
+    // a while asks the job itself, so that a lost message cannot keep the launcher for ever.
+    if (overlapped != nullptr || GetLastError() != WAIT_TIMEOUT) return false;
+    if (jobIsEmpty(job.job)) return true;
   }
 }
+
+namespace {
 
 void showStopped(const StartedGame& game, std::uint32_t status) {
   BoxTexts texts = playerBoxTexts(game.boxLanguage);

@@ -160,7 +160,7 @@ TEST_F(GameLifeTest, TheLauncherNeverEndsTheGame) {
 }
 
 // The calls, in order: the job and its port before the start, the game created suspended, put in
-// the job and then resumed, one blocking wait on the port. Without the keys: none of them, and the
+// the job and then resumed, blocking waits on the port. Without the keys: none of them, and the
 // start's flags as ever.
 TEST_F(GameLifeTest, TheJobInTheTraceAndNoneWithoutTheKeys) {
   const char* const kCalls[] = {"KERNEL32.CreateJobObjectW",   "KERNEL32.CreateIoCompletionPort",
@@ -197,7 +197,7 @@ TEST_F(GameLifeTest, TheJobInTheTraceAndNoneWithoutTheKeys) {
   ASSERT_EQ(settings.size(), 1u) << "the job is given its port and no limit";
   EXPECT_EQ(settings[0].at(1).value & 0xFFFFFFFF, 7u) << "JobObjectAssociateCompletionPortInformation";
   for (const std::vector<RelayArgument>& wait : relayCalls(waiting, "KERNEL32.GetQueuedCompletionStatus")) {
-    EXPECT_EQ(wait.at(4).value & 0xFFFFFFFF, 0xFFFFFFFFu) << "a blocking wait, no polling";
+    EXPECT_EQ(wait.at(4).value & 0xFFFFFFFF, kJobCheckMilliseconds) << "a blocking wait, asking the job when silent";
   }
 
   const std::string plain = traceOf("exe=probe.exe\n", "-plain");
