@@ -222,6 +222,11 @@ int run(const SelfTestOptions& options) {
     err("tollvane-selftest: " + folder + ": " + lastErrorText() + "\n");
     return 2;
   }
+  // The desktop's own process before any case starts: Wine starts it (explorer.exe /desktop) on
+  // the first use of the desktop, from whichever process that is. Were that a launcher showing a
+  // box, it would start in that case's job, and, with the self-test itself on the desktop, stay
+  // there: the case would wait for it in vain. On Windows it is there all along.
+  GetDesktopWindow();
   Clock::time_point start = Clock::now();
   std::vector<CaseResult> results = runCases(cases, *kit, words->tables, folder, options, machine.wineVersion);
   facts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
