@@ -63,7 +63,8 @@ struct GameJob {
 };
 
 // A job of the launcher's own; nothing when the system gives none (the launcher then waits for the
-// game's own process).
+// game's own process). The desktop's process, where the system has one that a program's first
+// window starts (Wine's), is started first, so that it is never the game's and never in the job.
 std::optional<GameJob> makeGameJob();
 
 // Blocks until the last process in the job has ended: the port's message that the job is empty,

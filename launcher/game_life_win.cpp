@@ -28,6 +28,18 @@ bool jobIsEmpty(const UniqueHandle& job) {
   return accounting.ActiveProcesses == 0;
 }
 
+// Under Wine the desktop has a process of its own, explorer.exe /desktop, which the first program
+// to use the desktop starts. Were that the game, it would start in the game's job and, for as long
+// as any other program is on the desktop, keep the job from ever being empty: the launcher would
+// wait on after the game. Asked for the desktop's window first, Wine starts it from the launcher,
+// outside the job. On Windows the desktop is there all along and the call only reads its handle.
+// USER32 stays loaded: it may have made this thread one of the desktop's, and a box may follow.
+void haveDesktopOutsideJob() {
+  HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  FARPROC found = user32 ? GetProcAddress(user32, "GetDesktopWindow") : nullptr;
+  if (found != nullptr) reinterpret_cast<decltype(&GetDesktopWindow)>(reinterpret_cast<void (*)()>(found))();
+}
+
 }  // namespace
 
 bool waitForEmptyJob(const GameJob& job) {
@@ -59,6 +71,7 @@ void showStopped(const StartedGame& game, std::uint32_t status) {
 }  // namespace
 
 std::optional<GameJob> makeGameJob() {
+  haveDesktopOutsideJob();
   GameJob made{UniqueHandle(CreateJobObjectW(nullptr, nullptr)), UniqueHandle()};
   if (!made.job) return std::nullopt;
   made.port = UniqueHandle(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));

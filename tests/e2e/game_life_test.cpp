@@ -68,6 +68,8 @@ class GameLifeTest : public LauncherTest {
     }
     command.insert(command.end(), {windowsPathOf(reportFile), windowsPathOf(game.launcher()), windowsPathOf(lineFile)});
     ProcessOptions process = SharedSessions::get().wine().command(command);
+    // A store client is on the player's desktop, and so whatever it starts.
+    process.setEnvironment.emplace_back("DISPLAY", SharedSessions::get().display().display());
     process.setEnvironment.insert(process.setEnvironment.end(), options.environment.begin(), options.environment.end());
     return process;
   }
@@ -159,6 +161,35 @@ TEST_F(GameLifeTest, TheLauncherNeverEndsTheGame) {
   EXPECT_TRUE(waitForFile(done, 30s)) << "the game was ended with the launcher";
 }
 
+// Under Wine the first window on the desktop starts the desktop's own process, which lives as long
+// as any program is on the desktop. A game whose window is the first, while another program joins
+// the desktop and stays after the game: the launcher still ends with the game, since that process
+// is never in the game's job. (desktop_user.exe; the other program waits for the game's window
+// and holds the desktop until the test lets it go, a minute at most.)
+TEST_F(GameLifeTest, TheDesktopsProcessNeverKeepsTheLauncherWaiting) {
+  ASSERT_TRUE(built(paths.testProgram("desktop_user")));
+  std::unique_ptr<GameFolder> game = makeGame();
+  game->copyInto(paths.testProgram("desktop_user"), "game.exe");
+  const std::filesystem::path shown = game->root().parent_path() / "shown";
+  const std::filesystem::path ready = game->root().parent_path() / "ready";
+  const std::filesystem::path release = game->root().parent_path() / "release";
+  game->writeManifest("exe=game.exe\nwait=game\nverbatim=game\nverbatim=" + windowsPathOf(shown) + "\nverbatim=" +
+                      windowsPathOf(ready) + "\n");
+  ProcessOptions otherOptions = SharedSessions::get().wine().command(
+      {paths.testProgram("desktop_user").string(), "other", windowsPathOf(shown), windowsPathOf(ready),
+       windowsPathOf(release)});
+  otherOptions.setEnvironment.emplace_back("DISPLAY", SharedSessions::get().display().display());
+  RunningProcess other = spawnProcess(otherOptions);
+  StoreView view = startAsStore(*game);
+  const bool otherStillRan = !other.poll();
+  writeFile(release, "");
+  EXPECT_EQ(view.status(), 5u) << "the game's own status";
+  EXPECT_TRUE(std::filesystem::exists(ready)) << "the other program never joined the desktop";
+  EXPECT_TRUE(otherStillRan) << "the launcher waited until the other program had left the desktop";
+  ExitStatus otherEnd = other.wait(90s);
+  EXPECT_EQ(otherEnd.code, 0) << "the other program";
+}
+
 // The calls, in order: the job and its port before the start, the game created suspended, put in
 // the job and then resumed, blocking waits on the port. Without the keys: none of them, and the
 // start's flags as ever.
@@ -170,7 +201,11 @@ TEST_F(GameLifeTest, TheJobInTheTraceAndNoneWithoutTheKeys) {
   auto traceOf = [&](std::string_view manifest, std::string_view suffix) {
     std::unique_ptr<GameFolder> game = gameWithProbe(manifest, suffix);
     const std::filesystem::path trace = game->root().parent_path() / "relay.txt";
-    ExitStatus status = launch(*game, {.environment = {{"WINEDEBUG", "+relay"}}, .wineOutput = trace});
+    // On the display: with wait=game the launcher has Wine's desktop made, and a desktop made
+    // without a display would stay so for every box after it in this session.
+    ExitStatus status = launch(*game, {.environment = {{"WINEDEBUG", "+relay"},
+                                                       {"DISPLAY", SharedSessions::get().display().display()}},
+                                       .wineOutput = trace});
     EXPECT_EQ(status.code, 0);
     EXPECT_TRUE(waitForReport(game->root() / "report.txt"));
     return readWholeFile(trace);
