@@ -5,6 +5,7 @@
 #include "launcher/launcher.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/system_function.h"
 
 namespace tollvane {
 namespace {
@@ -33,11 +34,9 @@ bool jobIsEmpty(const UniqueHandle& job) {
 // as any other program is on the desktop, keep the job from ever being empty: the launcher would
 // wait on after the game. Asked for the desktop's window first, Wine starts it from the launcher,
 // outside the job. On Windows the desktop is there all along and the call only reads its handle.
-// USER32 stays loaded: it may have made this thread one of the desktop's, and a box may follow.
 void haveDesktopOutsideJob() {
-  HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  FARPROC found = user32 ? GetProcAddress(user32, "GetDesktopWindow") : nullptr;
-  if (found != nullptr) reinterpret_cast<decltype(&GetDesktopWindow)>(reinterpret_cast<void (*)()>(found))();
+  auto getDesktopWindow = systemFunction<decltype(&GetDesktopWindow)>(L"user32.dll", "GetDesktopWindow");
+  if (getDesktopWindow != nullptr) getDesktopWindow();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "launcher/known_folders.h"
+#include "platform/system_function.h"
 #include "platform/wide.h"
 
 namespace tollvane {
@@ -25,16 +26,6 @@ GUID folderId(KnownFolder folder) {
 
 using GetKnownFolderPath = HRESULT(WINAPI*)(const GUID& id, DWORD flags, HANDLE token, PWSTR* path);
 using TaskMemoryFree = void(WINAPI*)(void* memory);
-
-template <class Function>
-Function systemFunction(const wchar_t* dll, const char* name) {
-  // Only the system folder is searched, so a DLL of that name in the game folder is never taken.
-  // Never freed: the lookups of one run are a few calls apart and the run ends soon after; a
-  // shell32 unloaded and loaded again would cost more than it holds.
-  HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  FARPROC found = module ? GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
 
 // The string SHGetKnownFolderPath hands over, freed with CoTaskMemFree as it asks.
 class TaskMemoryString {

@@ -10,6 +10,7 @@
 #include "launcher/resources/resource_ids.h"
 #include "platform/files.h"
 #include "platform/handle.h"
+#include "platform/system_function.h"
 #include "platform/wide.h"
 #include "process/command_line.h"
 #include "process/environment.h"
@@ -178,17 +179,12 @@ void showErrorBox(std::string_view message, std::string_view captionText) {
     std::u16string caption = boxText(captionText);
     // USER32 and the visual style are had here, only when a box is due: importing USER32 or
     // naming the style in the application manifest would make every launch pay for them, which
-    // under Wine is most of the launcher's start-up time. Only the system folder is searched, so
-    // a user32.dll placed in the game folder is never picked up.
+    // under Wine is most of the launcher's start-up time.
     UniqueActivationContext style = boxStyleContext();
     UniqueActivation styleActive = activate(style);
-    // Never freed: the process ends right after the box, and a box that failed half-way may have
-    // left USER32 with windows or hooks that unloading it would run code for.
-    HMODULE user32 = LoadLibraryExW(L"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    FARPROC found = user32 ? GetProcAddress(user32, "MessageBoxW") : nullptr;
+    auto messageBox = systemFunction<decltype(&MessageBoxW)>(L"user32.dll", "MessageBoxW");
     // Whether the box could be shown or not, the run ends the same way.
-    if (found != nullptr) {
-      auto messageBox = reinterpret_cast<decltype(&MessageBoxW)>(reinterpret_cast<void (*)()>(found));
+    if (messageBox != nullptr) {
       messageBox(nullptr, wideChars(text.c_str()), wideChars(caption.c_str()), MB_ICONERROR);
     }
   }
