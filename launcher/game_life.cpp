@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -33,18 +34,12 @@ std::optional<BoxText> namedStatusReason(std::uint32_t status, bool batchScript)
   return found->reason;
 }
 
-// Written out by hand: a printf would link the C library's whole formatting engine into the
-// launcher.
+// The hexadecimal digits by hand: a printf would link the C library's whole formatting engine
+// into the launcher.
 std::string statusDisplay(std::uint32_t status) {
   std::string text = "0x";
   for (int shift = 28; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(status >> shift) & 0xF];
-  if (status < 0x10000) {
-    std::string decimal;
-    for (std::uint32_t rest = status; decimal.empty() || rest != 0; rest /= 10) {
-      decimal.insert(decimal.begin(), static_cast<char>('0' + rest % 10));
-    }
-    text += " (" + decimal + ")";
-  }
+  if (status < 0x10000) text += " (" + std::to_string(status) + ")";
   return text;
 }
 

@@ -1,19 +1,10 @@
 #include "launcher/known_folders.h"
 
 #include "launcher/resolve.h"
+#include "platform/ascii.h"
 
 namespace tollvane {
 namespace {
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 // Whether `path` still begins with the folder that `base` began with, so that what follows it lies
 // below that folder. A piece with a root or a prefix replaces part of the path, and then it does

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace tollvane {
 namespace {
 
@@ -185,13 +187,8 @@ constexpr std::uint16_t kLatinAmericanSpanish = 0x580A;
 constexpr std::uint16_t primaryLanguage(std::uint16_t id) { return id & 0x03FF; }
 constexpr std::uint16_t region(std::uint16_t id) { return id >> 10; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
 
 // The writing table's row for an id; `listed` tells whether the table knows its primary language.
 struct WritingOf {
@@ -245,17 +242,17 @@ std::optional<TagParts> splitTag(std::string_view tag) {
 
 // Whether a tag of the table is of `language` (and of `region`, when one is given).
 bool tagOf(std::string_view tableTag, std::string_view language, std::string_view region) {
-  if (tableTag.size() < language.size() || !equalIgnoringCase(tableTag.substr(0, language.size()), language)) return false;
+  if (tableTag.size() < language.size() || !equalIgnoringAsciiCase(tableTag.substr(0, language.size()), language)) return false;
   const std::string_view rest = tableTag.substr(language.size());
   if (region.empty()) return rest.empty() || rest.front() == '-';
-  return rest.size() == region.size() + 1 && rest.front() == '-' && equalIgnoringCase(rest.substr(1), region);
+  return rest.size() == region.size() + 1 && rest.front() == '-' && equalIgnoringAsciiCase(rest.substr(1), region);
 }
 
 // Whether an id is written in the script a tag names (any, when it names none).
 bool writtenIn(std::uint16_t id, std::string_view script) {
   if (script.empty()) return true;
   const LanguageWriting* row = writingOf(id).row;
-  return row != nullptr && equalIgnoringCase(row->script, script);
+  return row != nullptr && equalIgnoringAsciiCase(row->script, script);
 }
 
 // The table of exactly the tag's language and region, when the tag names a region.
@@ -271,12 +268,12 @@ std::optional<std::uint16_t> regionOfTag(const TagParts& parts) {
 // regionalParent; letter regions only, as Windows' own Spanish ids are countries.
 std::optional<std::uint16_t> regionalParentOfTag(const TagParts& parts) {
   if (parts.region.empty()) return std::nullopt;
-  if (equalIgnoringCase(parts.language, "zh")) {
+  if (equalIgnoringAsciiCase(parts.language, "zh")) {
     for (const RegionalVariant& variant : kChineseRegions) {
-      if (equalIgnoringCase(parts.region, variant.region)) return variant.parent;
+      if (equalIgnoringAsciiCase(parts.region, variant.region)) return variant.parent;
     }
   }
-  if (equalIgnoringCase(parts.language, "es") && !equalIgnoringCase(parts.region, "es") && isLetter(parts.region.front())) {
+  if (equalIgnoringAsciiCase(parts.language, "es") && !equalIgnoringAsciiCase(parts.region, "es") && isLetter(parts.region.front())) {
     return kLatinAmericanSpanish;
   }
   return std::nullopt;
@@ -346,7 +343,7 @@ std::optional<std::uint16_t> displayLanguageForText(std::string_view text) {
   if (text.size() != 6 || !(text.starts_with("0x") || text.starts_with("0X"))) return boxLanguageForTag(text);
   std::uint16_t id = 0;
   for (char c : text.substr(2)) {
-    const char digit = lower(c);
+    const char digit = asciiLower(c);
     if (isDigit(digit)) {
       id = static_cast<std::uint16_t>(id * 16 + (digit - '0'));
     } else if (digit >= 'a' && digit <= 'f') {
@@ -361,7 +358,7 @@ std::optional<std::uint16_t> displayLanguageForText(std::string_view text) {
 
 std::optional<std::uint16_t> languageIdForTag(std::string_view tag) {
   for (const LanguageInfo& language : kLanguages) {
-    if (equalIgnoringCase(language.tag, tag)) return language.languageId;
+    if (equalIgnoringAsciiCase(language.tag, tag)) return language.languageId;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include "launcher/languages.h"
 #include "platform/wide.h"
+#include "platform/ascii.h"
 
 namespace tollvane {
 namespace {
@@ -15,11 +16,6 @@ std::unexpected<MessagesFileError> refuse(std::size_t line, std::string what) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);

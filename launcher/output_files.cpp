@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace tollvane {
 
 std::optional<WinPath> keptLogPath(std::string_view path, unsigned number) {
@@ -28,20 +30,6 @@ std::vector<LogRename> keepRenames(std::string_view path, unsigned keep) {
   renames.push_back({WinPath(path), *keptLogPath(path, 1)});
   return renames;
 }
-
-namespace {
-
-// `text` in any ASCII letter case is `lowerCase`: share names are compared so.
-bool equalIgnoringAsciiCase(std::string_view text, std::string_view lowerCase) {
-  if (text.size() != lowerCase.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lowerCase[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool isCheckedOutputPath(std::string_view path) {
   std::optional<PathPrefix> prefix = parsePrefix(path);
